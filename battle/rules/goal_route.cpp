@@ -32,14 +32,14 @@ std::vector<GridCell> walkRoute(const PathData& field, const GridCell& from, con
     return path;
 }
 
-std::vector<RouteArrow> goalRouteArrows(const PathMap& pathMap, const GridCell& goal,
+std::optional<std::vector<RouteArrow>> goalRouteArrows(const PathMap& pathMap, const GridCell& goal,
                                         const std::vector<GridCell>& spawns, int cellSize, int maxArrows) {
     std::deque<RouteArrow> arrows;
     const PathData* field = findField(pathMap, goal, 0);
-    if (!field) return {};
+    if (!field) return std::nullopt;
     const auto spawn = std::find_if(spawns.begin(), spawns.end(),
                                     [&](const GridCell& s) { return field->cameFrom.count(s) > 0; });
-    if (spawn == spawns.end()) return {};
+    if (spawn == spawns.end()) return std::nullopt;
 
     const std::vector<GridCell> path = walkRoute(*field, *spawn, goal);
     const float half = static_cast<float>(cellSize / 2);
@@ -53,5 +53,5 @@ std::vector<RouteArrow> goalRouteArrows(const PathMap& pathMap, const GridCell& 
         arrows.push_front(arrow);
         prev = *p;
     }
-    return {arrows.begin(), arrows.end()};
+    return std::vector<RouteArrow>(arrows.begin(), arrows.end());
 }

@@ -2,6 +2,7 @@
 // The route shown before the first wave: for each goal, arrows on the last cells before it on
 // the way from the first spawn point that reaches it, pointing toward the goal.
 
+#include <optional>
 #include <vector>
 
 #include "battle/rules/path_map.h"
@@ -15,7 +16,8 @@ struct RouteArrow {
 // field form an L. Empty when `from` is not in the field.
 std::vector<GridCell> walkRoute(const PathData& field, const GridCell& from, const GridCell& target);
 
-// A goal's arrows, from the one farthest from the goal to the nearest, at most `maxArrows`.
-// Empty when the goal has no mask-0 field or no spawn point reaches it.
-std::vector<RouteArrow> goalRouteArrows(const PathMap& pathMap, const GridCell& goal,
+// A goal's arrows, from the one farthest from the goal to the nearest, at most `maxArrows`;
+// only the first spawn point (in map order) that reaches the goal is drawn. No route at all
+// when the goal has no mask-0 field or no spawn point reaches it.
+std::optional<std::vector<RouteArrow>> goalRouteArrows(const PathMap& pathMap, const GridCell& goal,
                                         const std::vector<GridCell>& spawns, int cellSize, int maxArrows = 4);
