@@ -2,6 +2,15 @@
 // The geometric core of the battle's range, hit and area tests, over plain values in map pixels
 // (y up). The battle rules' unit-facing checks build these shapes from towers, enemies and skills
 // and answer with an overlap depth: towers rank targets by it and splash damage scales with it.
+//
+// The unit-facing checks are these shapes put together:
+//   tower range      groundEllipse(Tower::getCollideCheckCenter, Tower::getCollideCheckWidth)
+//   enemy body       boxEllipse(Enemy::getCollideCheckCenter, collide check width, height)
+//   tower image      boxEllipse(Tower::getImageCenter, the tower sprite's content width, height)
+//   ground area      groundEllipse(impact point, area width)
+//   stop area        boxEllipse(centre, full width, full height)
+//   skill circle     crossGroundCircleDepth(Skill::getCollideCheckCenter, Skill::getCollideCheckWidth, point)
+//   enemy rectangle  crossRectDepth(centre, w, h, Enemy::getCollideCheckCenter, check width, height)
 
 #include "battle/rules/ellipse_collision_test.h"
 #include "platform/engine/types.h"
