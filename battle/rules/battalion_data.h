@@ -1,0 +1,13 @@
+#pragma once
+// A spawn group of companies ("raw/au_bt.dat"), each with its delay, in release order.
+
+#include <string>
+#include <vector>
+
+#include "battle/rules/group_member.h"
+#include "battle/rules/company_data.h"
+
+struct BattalionData {
+    std::string name;
+    std::vector<GroupMember<CompanyData>> team;  // members owned by GameRawData's company list
+};
