@@ -7,7 +7,8 @@
 #include "battle/rules/group_member.h"
 #include "battle/rules/company_data.h"
 
-struct BattalionData {
+class BattalionData {
+public:
     std::string name;
     std::vector<GroupMember<CompanyData>> team;  // members owned by GameRawData's company list
 };

@@ -3,7 +3,8 @@
 
 #include <string>
 
-struct BossData {
+class BossData {
+public:
     std::string name;
     int kind = 0;  // Enemy_Kind of name, -1 when unknown
     float enemy_heal_trigger_time = 0.0f;       // seconds between heals

@@ -7,7 +7,8 @@
 #include "battle/rules/group_member.h"
 #include "battle/rules/platoon_data.h"
 
-struct CompanyData {
+class CompanyData {
+public:
     std::string name;
     std::vector<GroupMember<PlatoonData>> team;  // members owned by GameRawData's platoon list
 };

@@ -6,7 +6,8 @@
 
 #include "battle/rules/enemy_kind.h"
 
-struct EnemyData {
+class EnemyData {
+public:
     std::string name;  // data name, the lookup key
     int kind = 0;      // Enemy_Kind of name, -1 when unknown
     int enemy_speed = 0;       // pixels per second

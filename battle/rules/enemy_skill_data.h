@@ -3,7 +3,8 @@
 
 #include <string>
 
-struct EnemySkillData {
+class EnemySkillData {
+public:
     std::string name;  // "enemy_skill_rush" ...
     int kind = 0;      // EnemySkillKind of name, -1 when unknown
     int es_range = 0;  // pixels

@@ -7,7 +7,8 @@
 
 #include "battle/rules/enemy_ani_data.h"
 
-struct EnemySpriteData {
+class EnemySpriteData {
+public:
     std::string name;  // data name, the lookup key
     int kind = 0;      // Enemy_Kind of name, -1 when unknown
     std::string enemy_main;        // base picture

@@ -7,7 +7,8 @@
 #include "battle/rules/group_member.h"
 #include "battle/rules/squad_data.h"
 
-struct PlatoonData {
+class PlatoonData {
+public:
     std::string name;
     std::vector<GroupMember<SquadData>> team;  // members owned by GameRawData's squad list
 };

@@ -8,7 +8,8 @@
 
 #include "platform/engine/types.h"
 
-struct SquadData {
+class SquadData {
+public:
     SquadData() = default;
     SquadData(const SquadData&) = default;  // every field: the wave loader works on copies
     SquadData& operator=(const SquadData&) = default;
