@@ -39,3 +39,20 @@ bool getPassable(const PathMap& pathMap, const _SquareGrid& grid, const std::vec
     }
     return grid.walls.count(cell) > 0;
 }
+
+void getContWavePathDirCnt(const _SquareGrid& grid, const GridCell& cell, int& up, int& right, int& down, int& left) {
+    const auto run = [&](float dx, float dy) {
+        int count = 0;
+        GridCell at = cell;
+        for (int i = 0; i < 2049; ++i) {
+            at = GridCell(at.x + dx, at.y + dy);
+            if (!grid.in_bounds(at) || !grid.passable(at)) break;
+            ++count;
+        }
+        return count;
+    };
+    up += run(0, 1);
+    right += run(1, 0);
+    down += run(0, -1);
+    left += run(-1, 0);
+}

@@ -39,3 +39,7 @@ GridCell getNextPoint(const PathData& field, const GridCell& cell);
 // player skill may be cast on.
 bool getPassable(const PathMap& pathMap, const _SquareGrid& grid, const std::vector<GridCell>& goals,
                  const GridCell& cell);
+
+// Adds to each counter the passable in-bounds cells of the straight run from the cell toward
+// +y, +x, -y and -x; each run stops at its first blocked cell and counts at most 2049 cells.
+void getContWavePathDirCnt(const _SquareGrid& grid, const GridCell& cell, int& up, int& right, int& down, int& left);

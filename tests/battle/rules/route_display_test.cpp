@@ -1,3 +1,4 @@
+#include "battle/rules/enemy_route_display.h"
 #include "battle/rules/goal_path_info_data.h"
 #include "battle/rules/goal_route.h"
 #include "battle/rules/stage_paths.h"
@@ -181,6 +182,40 @@ TEST_F(RouteDisplay, AMissingArrowFrameShowsNoArrow) {
     EXPECT_TRUE(routes[0]->canAniStart());
     refreshEnemyRoutes(routes);
     EXPECT_EQ(layer->getChildrenCount(), 0u);
+}
+
+// Stage start: routes built and refreshed every 0.5 s; the first wave takes them away for good.
+TEST_F(RouteDisplay, TheRefreshRunsUntilTheRoutesAreHidden) {
+    EnemyRouteDisplay display;
+    display.setEnemyRoute(pathMap, stage, layer);
+    display.setEnemyRoute(pathMap, stage, layer);  // a retry rebuilds instead of adding
+    ASSERT_EQ(display.getRoutes().size(), 2u);
+    const size_t arrowCount = layer->getChildrenCount();
+    EXPECT_EQ(arrowCount, display.getRoutes()[0]->getArrows().size() + display.getRoutes()[1]->getArrows().size());
+
+    display.showEnemyRoute();
+    EXPECT_TRUE(display.isRefreshScheduled());
+    EXPECT_EQ(visibleArrows(display.getRoutes()[0]), 0);
+    frames(33);  // past the first 0.5 s refresh
+    EXPECT_EQ(visibleArrows(display.getRoutes()[0]), 1);
+
+    display.hideEnemyRoute();
+    EXPECT_FALSE(display.isRefreshScheduled());
+    EXPECT_TRUE(display.getRoutes().empty());
+    EXPECT_EQ(layer->getChildrenCount(), 0u);
+    frames(60);
+}
+
+TEST(PathMap, StraightRunsOfOpenCellsFromACell) {
+    _SquareGrid grid;
+    grid.init(6, 4);
+    grid.add_rect(4, 0, 1, 4);
+    int up = 1, right = 0, down = 0, left = 0;
+    getContWavePathDirCnt(grid, C(1, 1), up, right, down, left);
+    EXPECT_EQ(up, 1 + 2);
+    EXPECT_EQ(right, 2);  // stops at the wall column
+    EXPECT_EQ(down, 1);
+    EXPECT_EQ(left, 1);
 }
 
 }  // namespace
