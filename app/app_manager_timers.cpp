@@ -1,9 +1,11 @@
-// Timers of the save (timed upgrades, VIP, free gift box, daily check-in) on the app clock.
+// Timers of the save (timed upgrades, VIP, free gift box, daily check-in) on the app clock, and
+// the upgrade questions of the menus.
 
 #include <cstdint>
 
 #include "app/app_manager.h"
 #include "app/var_list.h"
+#include "battle/rules/game_raw_data.h"
 #include "kit/calendar_time.h"
 
 namespace {
@@ -158,4 +160,71 @@ bool AppManager::checkLogIn() {
     saveAndSync(this);
     if (today.month != last.month || today.day == 1) resetCalendar(this);
     return true;
+}
+
+// --- upgrade questions -----------------------------------------------------------------------------
+
+namespace {
+
+// The records of the tower families (slots 0-3) and of the player skills (slots 5-7).
+constexpr const char* kTowerFamilyRecords[4] = {"tower_archer", "tower_bomb", "tower_magic", "tower_slow"};
+constexpr const char* kSkillRecords[3] = {"skill_kind_fire", "skill_kind_meteo", "skill_kind_sticky"};
+constexpr int kHeroTowerCount = 9;
+
+int wholeAppData(const SaveData& save, int main, int sub) { return static_cast<int>(save.getAppData(main, sub)); }
+
+int gold(const SaveData& save) { return wholeAppData(save, SaveData::kWallet, 2); }
+
+// Gold covers the price of the level after `level`; a record that is not there sells nothing.
+template <class Record>
+bool affordsNext(const SaveData& save, const Record* record, int level) {
+    return record && gold(save) >= static_cast<int>(record->getCost(level + 1));
+}
+
+}  // namespace
+
+bool AppManager::canUpgradeTower() {
+    AppManager* manager = sharedAppManager();
+    if (!manager || !manager->gameRawData) return false;
+    const SaveData& save = *manager->saveData;
+    const GameRawData& tables = *manager->gameRawData;
+    for (int family = 0; family < 4; ++family) {
+        const int level = wholeAppData(save, kSlotLevel[family].main, kSlotLevel[family].sub);
+        if (level < kTowerFamilyMaxLevel && affordsNext(save, tables.getTowerLvUpData(kTowerFamilyRecords[family]), level))
+            return true;
+    }
+    const int stone = wholeAppData(save, kSlotLevel[4].main, kSlotLevel[4].sub);
+    return stone < kHeroStoneMaxLevel && affordsNext(save, tables.heroTowerStoneRemoveLvUpData, stone);
+}
+
+bool AppManager::canUpgradeSkill() {
+    AppManager* manager = sharedAppManager();
+    if (!manager || !manager->gameRawData) return false;
+    const SaveData& save = *manager->saveData;
+    for (int skill = 0; skill < 3; ++skill) {
+        const LevelCode code = kSlotLevel[5 + skill];
+        const int level = wholeAppData(save, code.main, code.sub);
+        if (level < kSkillMaxLevel && affordsNext(save, manager->gameRawData->getHeroSkillData(kSkillRecords[skill]), level))
+            return true;
+    }
+    return false;
+}
+
+bool AppManager::isFullUpgradeTowerSkill() {
+    AppManager* manager = sharedAppManager();
+    if (!manager) return false;
+    const SaveData& save = *manager->saveData;
+    for (int slot = 0; slot < kUpgradeSlots; ++slot) {
+        const int maxLevel = slot < 4 ? kTowerFamilyMaxLevel : slot == 4 ? kHeroStoneMaxLevel : kSkillMaxLevel;
+        if (wholeAppData(save, kSlotLevel[slot].main, kSlotLevel[slot].sub) < maxLevel) return false;
+    }
+    return true;
+}
+
+bool AppManager::isTowerTrialOn() {
+    AppManager* manager = sharedAppManager();
+    if (!manager) return false;
+    for (int hero = 0; hero < kHeroTowerCount; ++hero)
+        if (wholeAppData(*manager->saveData, SaveData::kHeroTrial, hero) > 0) return true;
+    return false;
 }
