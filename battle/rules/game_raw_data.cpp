@@ -1,11 +1,27 @@
 #include "battle/rules/game_raw_data.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <optional>
+#include <string_view>
+#include <type_traits>
+#include <unordered_set>
 
 #include "app/scramble.h"
+#include "battle/rules/battalion_data.h"
+#include "battle/rules/boss_data.h"
+#include "battle/rules/company_data.h"
+#include "battle/rules/enemy_data.h"
+#include "battle/rules/enemy_defense_data.h"
+#include "battle/rules/enemy_kind.h"
+#include "battle/rules/enemy_skill_data.h"
+#include "battle/rules/enemy_sprite_data.h"
+#include "battle/rules/platoon_data.h"
 #include "battle/rules/raw_table_reader.h"
+#include "battle/rules/squad_data.h"
 #include "kit/text_utils.h"
 #include "kit/u_var_encrypt.h"
 
@@ -48,6 +64,30 @@ template <typename Record>
 void readCosts(const Json::Value& object, const char* member, Record* record) {
     const Json::Value& list = raw_table::readArray(object, member);
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) record->setCost(static_cast<int>(i), raw_table::elementFloat(list[i]));
+}
+
+// Before the records of a spawn-group level are deleted, the groups of the level above drop
+// their pairs that point at them, so a table replaced on its own leaves nothing dangling.
+template <typename Group, typename Member>
+void dropMembers(std::vector<Group*>& groups, const std::vector<Member*>& leaving) {
+    if (leaving.empty()) return;
+    const std::unordered_set<const Member*> gone(leaving.begin(), leaving.end());
+    for (Group* group : groups)
+        std::erase_if(group->team, [&](const auto& pair) { return gone.count(pair.unit) != 0; });
+}
+
+// A frame count above this is a damaged sprite file: no animation has that many frames, and
+// the names would be made one by one.
+constexpr int kMaxFrameCount = 1000;
+
+// The delay field of a company record: a decimal number truncated toward zero to whole
+// seconds; a text that is no number reads as 0.
+float wholeSeconds(const std::string& text) {
+    const double value = std::trunc(std::strtod(text.c_str(), nullptr));
+    if (std::isnan(value)) return 0.0f;
+    if (value > FLT_MAX) return FLT_MAX;
+    if (value < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(value);
 }
 
 constexpr const char* kEnemyTypeNames[] = {"enemy_type_land", "enemy_type_sky"};
@@ -255,16 +295,198 @@ struct GameRawData::Loaders {
         });
     }
 
-    static void none(GameRawData&, const std::optional<std::string>&) {}
+
+    static void enemyDefense(GameRawData& data, const std::optional<std::string>& text) {
+        deleteAll(data.enemyDefenseList);
+        // Every value is a reduction ratio; a value the file lacks reads as 0, no reduction.
+        eachRow(text, "Datas", [&](const Json::Value& row) {
+            auto* record = new EnemyDefenseData();
+            record->idx = raw_table::readInt(row, "idx");
+            record->archer_damage_value = raw_table::readFloat(row, "archer_damage_value");
+            record->bomb_damage_value = raw_table::readFloat(row, "bomb_damage_value");
+            record->magic_damage_value = raw_table::readFloat(row, "magic_damage_value");
+            record->slow_damage_value = raw_table::readFloat(row, "slow_damage_value");
+            record->tower_speeddown_value = raw_table::readFloat(row, "tower_speeddown_value");
+            record->tower_poison_value = raw_table::readFloat(row, "tower_poison_value");
+            record->skill_damage_value = raw_table::readFloat(row, "skill_damage_value");
+            record->skill_speeddown_value = raw_table::readFloat(row, "skill_speeddown_value");
+            record->skill_poison_value = raw_table::readFloat(row, "skill_poison_value");
+            data.enemyDefenseList.push_back(record);
+        });
+    }
+
+    static void enemySkill(GameRawData& data, const std::optional<std::string>& text) {
+        deleteAll(data.enemySkillList);
+        eachRow(text, "skills", [&](const Json::Value& row) {
+            auto* record = new EnemySkillData();
+            record->name = raw_table::readText(row, "es_name");
+            record->kind = getEnemySkillKind(record->name);
+            record->es_range = raw_table::readInt(row, "es_range");
+            record->es_maintainTime = raw_table::readFloat(row, "es_maintainTime");
+            record->es_effect_vlaue = raw_table::readFloat(row, "es_effect_vlaue");
+            record->es_effect_type = raw_table::readInt(row, "es_effect_type");
+            data.enemySkillList.push_back(record);
+        });
+    }
+
+    static void enemy(GameRawData& data, const std::optional<std::string>& text) {
+        deleteAll(data.enemyList);
+        eachRow(text, "Enemies", [&](const Json::Value& row) {
+            auto* record = new EnemyData();
+            record->name = raw_table::readText(row, "enemy_name");
+            record->kind = getEnemyKind(record->name);
+            record->enemy_speed = raw_table::readInt(row, "enemy_speed");
+            record->enemy_framePixel = raw_table::readInt(row, "enemy_framePixel", 1);
+            record->enemy_hp = raw_table::readInt(row, "enemy_hp");
+            record->enemy_type = getEnemyType(raw_table::readText(row, "enemy_type"));
+            record->enemy_skill = getEnemySkillKind(raw_table::readText(row, "enemy_skill"));
+            record->enemy_reward = raw_table::readInt(row, "enemy_reward");
+            record->enemy_trigger = getTriggerKind(raw_table::readText(row, "enemy_trigger"));
+            record->enemy_trigger_value = raw_table::readFloat(row, "enemy_trigger_value");
+            record->enemy_heart = raw_table::readInt(row, "enemy_heart");
+            record->enemy_skill_range_addrate = raw_table::readFloat(row, "enemy_skill_range_addrate");
+            record->enemy_skill_time_addrate = raw_table::readFloat(row, "enemy_skill_time_addrate");
+            record->enemy_skill_value_addrate = raw_table::readFloat(row, "enemy_skill_value_addrate");
+            record->enemy_skill_recall_enemy = getEnemyKind(raw_table::readText(row, "enemy_skill_recall_enemy"));
+            record->enemy_defense_name = getDefenseId(raw_table::readText(row, "enemy_defense_name"));
+            data.enemyList.push_back(record);
+        });
+    }
+
+    static void boss(GameRawData& data, const std::optional<std::string>& text) {
+        deleteAll(data.bossList);
+        eachRow(text, "Bosses", [&](const Json::Value& row) {
+            auto* record = new BossData();
+            record->name = raw_table::readText(row, "enemy_name");
+            record->kind = getEnemyKind(record->name);
+            record->enemy_heal_trigger_time = raw_table::readFloat(row, "enemy_heal_trigger_time");
+            record->enemy_heal_value = raw_table::readFloat(row, "enemy_heal_value");
+            record->enemy_towerstop_trigger_time = raw_table::readFloat(row, "enemy_towerstop_trigger_time");
+            record->enemy_towerstop_range = raw_table::readFloat(row, "enemy_towerstop_range");
+            record->enemy_towerstop_touchcount = raw_table::readFloat(row, "enemy_towerstop_touchcount");
+            record->enemy_shield_trigger_time = raw_table::readFloat(row, "enemy_shield_trigger_time");
+            record->enemy_shield_addvalurate = raw_table::readFloat(row, "enemy_shield_addvalurate");
+            record->enemy_shield_addtimerate = raw_table::readFloat(row, "enemy_shield_addtimerate");
+            data.bossList.push_back(record);
+        });
+    }
+
+    static void enemySprite(GameRawData& data, const std::optional<std::string>& text) {
+        deleteAll(data.enemySpriteList);
+        bool damaged = false;
+        eachRow(text, "Enemies", [&](const Json::Value& row) {
+            if (damaged) return;
+            auto* record = new EnemySpriteData();
+            data.enemySpriteList.push_back(record);
+            record->name = raw_table::readText(row, "enemy_name");
+            record->kind = getEnemyKind(record->name);
+            record->enemy_main = raw_table::readText(row, "enemy_main");
+            record->enemy_img_header = raw_table::readText(row, "enemy_img_header");
+            record->enemy_off_x = raw_table::readFloat(row, "enemy_off_x", -1.0f);
+            record->enemy_off_y = raw_table::readFloat(row, "enemy_off_y", -1.0f);
+            record->enemy_rect_x = raw_table::readFloat(row, "enemy_rect_x", -1.0f);
+            record->enemy_rect_y = raw_table::readFloat(row, "enemy_rect_y", -1.0f);
+            record->enemy_rect_w = raw_table::readFloat(row, "enemy_rect_w", -1.0f);
+            record->enemy_rect_h = raw_table::readFloat(row, "enemy_rect_h", -1.0f);
+            record->eneym_run_frame_time = raw_table::readFloat(row, "eneym_run_frame_time", 0.1f);
+            record->eneym_dead_frame_time = raw_table::readFloat(row, "eneym_dead_frame_time", 0.1f);
+            record->eneym_skill_frame_time = raw_table::readFloat(row, "eneym_skill_frame_time", 0.1f);
+            for (int type = 0; type < kEnemyAniTypeCount && !damaged; ++type) {
+                _EnemyAniData* animation = record->getAniData(type);
+                const std::string word = kEnemyAniTypeWords[type];
+                for (int dir = 0; dir < kEnemyDirCount; ++dir) {
+                    const std::string member = "enemy_" + word + "_" + kEnemyDirWords[dir];
+                    const int count = raw_table::readInt(row, member.c_str());
+                    if (count < 0 || count > kMaxFrameCount) {
+                        damaged = true;
+                        break;
+                    }
+                    setDataEnemySpriteAniDataCnt(animation->frameCount[dir], animation->frameNames[dir],
+                                                 record->enemy_img_header, word, kEnemyDirWords[dir], count);
+                }
+                const std::string map = "enemy_" + word + "_8_dir";
+                animation->setAniIndex(raw_table::readArray(row, map.c_str()));
+            }
+        });
+        if (damaged) deleteAll(data.enemySpriteList);
+    }
+
+    static void squad(GameRawData& data, const std::optional<std::string>& text) {
+        dropMembers(data.platoonList, data.squadList);
+        deleteAll(data.squadList);
+        eachRow(text, "squads", [&](const Json::Value& row) {
+            auto* record = new SquadData();
+            record->name = raw_table::readText(row, "name");
+            for (const Json::Value& member : raw_table::readArray(row, "team")) {
+                const int kind = getEnemyKind(raw_table::readText(member, "unit"));
+                if (kind >= 0) record->units.push_back(kind);
+            }
+            data.squadList.push_back(record);
+        });
+    }
+
+    // A group file of platoons or battalions: "name" and a "team" of ("unit", "delay") pairs
+    // whose unit names a group of the level below; unknown members are dropped.
+    template <typename Group, typename Below>
+    static void groups(std::vector<Group*>& list, const std::optional<std::string>& text, const char* table,
+                       Below* (GameRawData::*find)(const std::string&) const, const GameRawData& data) {
+        deleteAll(list);
+        eachRow(text, table, [&](const Json::Value& row) {
+            auto* record = new Group();
+            record->name = raw_table::readText(row, "name");
+            for (const Json::Value& member : raw_table::readArray(row, "team")) {
+                Below* unit = (data.*find)(raw_table::readText(member, "unit"));
+                if (!unit) continue;
+                record->team.push_back({unit, static_cast<float>(raw_table::readInt(member, "delay"))});
+            }
+            list.push_back(record);
+        });
+    }
+
+    static void platoon(GameRawData& data, const std::optional<std::string>& text) {
+        dropMembers(data.companyList, data.platoonList);
+        groups(data.platoonList, text, "platoons", &GameRawData::getSquadData, data);
+    }
+
+    static void battalion(GameRawData& data, const std::optional<std::string>& text) {
+        groups(data.battalionList, text, "battalions", &GameRawData::getCompanyData, data);
+    }
+
+    // "#" separates the records, "|" the fields of one: a company name, then platoon names and
+    // delays in turn. Line breaks inside a record do not count.
+    static void company(GameRawData& data, const std::optional<std::string>& text) {
+        dropMembers(data.battalionList, data.companyList);
+        deleteAll(data.companyList);
+        if (!text) return;
+        std::vector<std::string> records;
+        vlutils::parse(records, *text, '#');
+        for (std::string& record : records) {
+            vlutils::findAndReplace(record, "\r\n", "");
+            vlutils::findAndReplace(record, "\n", "");
+            if (record.empty()) continue;
+            std::vector<std::string> fields;
+            vlutils::parse(fields, record, '|');
+            if (fields.empty() || fields[0].empty()) continue;
+            auto* company = new CompanyData();
+            company->name = fields[0];
+            for (size_t k = 0; 2 * k + 2 < fields.size(); ++k) {
+                const std::string& platoonName = fields[2 * k + 1];
+                if (platoonName.empty()) break;
+                PlatoonData* platoon = data.getPlatoonData(platoonName);
+                if (platoon) company->team.push_back({platoon, wholeSeconds(fields[2 * k + 2])});
+            }
+            data.companyList.push_back(company);
+        }
+    }
 
     // In loading order.
     static constexpr File kFiles[] = {
         {"raw/to_up.dat", &towerLvUp},      {"raw/to_sk.dat", &towerSkill},  {"raw/ht_up.dat", &heroTowerLvUp},
         {"raw/ht_sk.dat", &heroTowerSkill}, {"raw/ht_so.dat", &heroTowerStone}, {"raw/to_to.dat", &tower},
-        {"raw/gd_sk.dat", &heroSkill},      {"raw/en_de.dat", &none},        {"raw/en_sk.dat", &none},
-        {"raw/en_en.dat", &none},           {"raw/en_bo.dat", &none},        {"raw/en_spr.dat", &none},
-        {"raw/au_sq.dat", &none},           {"raw/au_pl.dat", &none},        {"raw/au_co_raw.dat", &none},
-        {"raw/au_bt.dat", &none},           {"raw/gd_evt.dat", &event},
+        {"raw/gd_sk.dat", &heroSkill},      {"raw/en_de.dat", &enemyDefense}, {"raw/en_sk.dat", &enemySkill},
+        {"raw/en_en.dat", &enemy},          {"raw/en_bo.dat", &boss},        {"raw/en_spr.dat", &enemySprite},
+        {"raw/au_sq.dat", &squad},          {"raw/au_pl.dat", &platoon},     {"raw/au_co_raw.dat", &company},
+        {"raw/au_bt.dat", &battalion},      {"raw/gd_evt.dat", &event},
     };
 
     static void load(GameRawData& data, const char* file) {
@@ -288,6 +510,16 @@ void GameRawData::clearTables() {
     deleteAll(towerList);
     deleteAll(heroSkillList);
     deleteAll(eventList);
+    deleteAll(enemyDefenseList);
+    deleteAll(enemySkillList);
+    deleteAll(enemyList);
+    deleteAll(bossList);
+    deleteAll(enemySpriteList);
+    // Groups before their members: a group only points at the level below.
+    deleteAll(battalionList);
+    deleteAll(companyList);
+    deleteAll(platoonList);
+    deleteAll(squadList);
 }
 
 void GameRawData::initGamedata() {
@@ -348,7 +580,7 @@ void GameRawData::initEventData() { Loaders::load(*this, "raw/gd_evt.dat"); }
 void GameRawData::setDataEnemySpriteAniDataCnt(int& count, std::vector<std::string>& names, const std::string& header,
                                                const std::string& type, const std::string& dir, int n) {
     names.clear();
-    count = n;
+    count = n > 0 ? n : 0;
     for (int i = 0; i < n; ++i) names.push_back(header + "_" + type + "_" + dir + std::to_string(i));
 }
 
@@ -362,6 +594,34 @@ TowerHeroSkillData* GameRawData::getHeroTowerSkillData(const std::string& name) 
     return findByName(heroTowerSkillList, name);
 }
 HeroSkillData* GameRawData::getHeroSkillData(const std::string& name) const { return findByName(heroSkillList, name); }
+EnemyData* GameRawData::getEnemyData(const std::string& name) const { return findByName(enemyList, name); }
+BossData* GameRawData::getBossData(const std::string& name) const { return findByName(bossList, name); }
+EnemySkillData* GameRawData::getEnemySkillData(const std::string& name) const { return findByName(enemySkillList, name); }
+EnemySpriteData* GameRawData::getEnemySpriteData(const std::string& name) const {
+    return findByName(enemySpriteList, name);
+}
+SquadData* GameRawData::getSquadData(const std::string& name) const { return findByName(squadList, name); }
+PlatoonData* GameRawData::getPlatoonData(const std::string& name) const { return findByName(platoonList, name); }
+CompanyData* GameRawData::getCompanyData(const std::string& name) const { return findByName(companyList, name); }
+BattalionData* GameRawData::getBattalionData(const std::string& name) const { return findByName(battalionList, name); }
+
+EnemyData* GameRawData::getEnemyData(int kind) const {
+    for (EnemyData* record : enemyList)
+        if (record->kind == kind) return record;
+    return nullptr;
+}
+
+BossData* GameRawData::getBossData(int kind) const {
+    for (BossData* record : bossList)
+        if (record->kind == kind) return record;
+    return nullptr;
+}
+
+EnemyDefenseData* GameRawData::getEnemyDefenseData(int id) const {
+    for (EnemyDefenseData* record : enemyDefenseList)
+        if (record->idx == id) return record;
+    return nullptr;
+}
 
 EventData* GameRawData::getEventData(int stage) const {
     for (EventData* event : eventList)
@@ -372,6 +632,7 @@ EventData* GameRawData::getEventData(int stage) const {
 int GameRawData::getTowerKind(const std::string& name) { return indexOf(kTowerKindNames, name); }
 int GameRawData::getTowerSkillKind(const std::string& name) { return indexOf(kTowerSkillKindNames, name); }
 int GameRawData::getHeroTowerSkillKind(const std::string& name) { return indexOf(kHeroTowerSkillKindNames, name); }
+int GameRawData::getEnemyKind(const std::string& name) { return indexOf(kEnemyKindNames, name); }
 int GameRawData::getEnemyType(const std::string& name) {
     const int index = indexOf(kEnemyTypeNames, name);
     return index < 0 ? -1 : index + 1;

@@ -78,8 +78,8 @@ public:
     void initBattalionData();                 // "raw/au_bt.dat"
     void initEventData();                     // "raw/gd_evt.dat"
 
-    // Empties `names`, stores n in `count` and appends the frame names "<header>_<type>_<dir><i>"
-    // for i = 0 to n - 1 (none for n <= 0).
+    // Empties `names`, stores n in `count` (0 for n <= 0) and appends the frame names
+    // "<header>_<type>_<dir><i>" for i = 0 to n - 1.
     static void setDataEnemySpriteAniDataCnt(int& count, std::vector<std::string>& names, const std::string& header,
                                              const std::string& type, const std::string& dir, int n);
 
