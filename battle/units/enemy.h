@@ -1,0 +1,97 @@
+#pragma once
+// Enemy: the base of every walking unit of a battle. A reference-counted object, not a scene
+// node: it owns a sprite on the battle's unit layer. Created only by StageSolver::addEnemy,
+// ticked once per fixed step, queued for removal by itself (killed or off the map); the removal
+// sweep moves it to the solver's dying list and calls die(true), and dieEnd releases it.
+
+#include <map>
+#include <vector>
+
+#include "battle/rules/path_map.h"
+#include "platform/engine/ref.h"
+#include "platform/engine/types.h"
+
+class EnemyData;
+class SquadData;
+class StageSolver;
+struct _SquareGrid;
+
+namespace engine {
+class Node;
+class Sprite;
+}  // namespace engine
+
+// 0 moving, 1 dying, 2 casting a skill, 3 one-shot "other" animation, 4 entrance.
+using Enemy_State = int;
+
+class Enemy : public engine::Ref {
+public:
+    Enemy();
+    // Deselects itself first, so the info panel never shows a released enemy.
+    ~Enemy() override;
+
+    void init(int kind, int side, StageSolver* solver, SquadData* squad, _SquareGrid* grid, PathMap* flowFields,
+              engine::Node* layer);
+    // Places the enemy at pixel (x, y) and starts the walk toward goal `goalIndex`.
+    void start(float x, float y, int goalIndex);
+
+    // --- virtual operations, in slot order ---------------------------------------------------
+    virtual void initSprite() {}
+    virtual void initSpriteHP() {}
+    virtual void initData(int side);
+    virtual void idle() {}
+    virtual void runAni(Enemy_State state, float dist, float dt);
+    virtual void runSkillEffectAni(float duration) { (void)duration; }
+    // Death: without a death animation the end follows at once.
+    virtual void die(bool killed);
+    // Unlinks the enemy from the dying list and releases it.
+    virtual void dieEnd();
+    virtual void otherAniEnd() {}
+    virtual void onTimer(float dt) { (void)dt; }
+    virtual void onMove(float dt, float dist) {
+        (void)dt;
+        (void)dist;
+    }
+    virtual void checkSkill(float dt) { (void)dt; }
+    virtual void runSkill() {}
+    virtual Enemy* func() { return this; }
+
+    // --- queries -----------------------------------------------------------------------------
+    engine::Vec2 getCollideCheckCenter() const;
+    float getCollideCheckWidth() const { return collideRect.size.width; }
+    float getCollideCheckHeight() const { return collideRect.size.height; }
+    // The foot point (cached in basePoint).
+    engine::Vec2 getBasePointCenter();
+    int getTotalPathIndex() const { return totalPathIndex; }
+    int getMaxPathIndex() const { return static_cast<int>(waypoints.size()); }
+    int getPathIndex() const { return waypointIndex; }
+    bool isLastPathOn() const { return static_cast<int>(goals.size()) == goalIndex + 1; }
+    void setMainTarget(bool on) { mainTarget = on; }
+
+    Enemy_State state = 3;
+    EnemyData* enemyData = nullptr;  // not owned
+    StageSolver* solver = nullptr;
+    _SquareGrid* grid = nullptr;
+    PathMap* flowFields = nullptr;
+    engine::Node* layer = nullptr;
+    engine::Sprite* sprite = nullptr;  // retained
+    int goalIndex = 0;
+    std::vector<engine::Vec2> goals;
+    int kind = 0;
+    bool alive = false;
+    bool exiting = false;
+    bool reachedGoal = false;
+    float hitPoints = 0.0f;
+    float speed = 0.0f;
+    int roadBlockMask = 0;
+    engine::Vec2 cell;
+    std::vector<engine::Vec2> waypoints;
+    int waypointIndex = 0;
+    int totalPathIndex = 0;
+    bool inPortal = false;
+    bool skipDeathSkill = false;
+    bool mainTarget = false;
+    engine::Vec2 basePoint;
+    engine::Vec2 footOffset;
+    engine::Rect collideRect;  // in sprite pixels
+};
