@@ -1,12 +1,13 @@
 #include "battle/rules/game_raw_data.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <optional>
-
-#include <cmath>
-#include <cfloat>
-#include <cstdlib>
+#include <string_view>
+#include <type_traits>
 #include <unordered_set>
 
 #include "app/scramble.h"
