@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/scramble.h"
 #include "battle/rules/stage_container.h"
 #include "battle/rules/stage_loader.h"
+#include "battle/rules/stage_paths.h"
 #include "platform/engine/file_utils.h"
 
 namespace {
@@ -146,6 +148,57 @@ TEST_F(StageContentTest, EveryStageOfEveryModeLoadsWithItsMapAndWaves) {
     EXPECT_FALSE(goalsUsed.empty()) << "some group walks to a second goal";
     EXPECT_EQ(groupsDrawn.size(), 8u);
     EXPECT_EQ(groupsBlocked.size(), 8u);
+}
+
+TEST_F(StageContentTest, EveryRouteOfTheWavesCanBeWalked) {
+    for (int row = 0; row < 30; ++row) {
+        StageData battle;
+        ASSERT_TRUE(loadStageData(battle, row, 0, nullptr)) << row;
+        const Json::Value entry = waveEntry(battle.waveNumber);
+        // Each group's route as the wave loader builds it, with its road-block mask.
+        struct Group {
+            int spawn;
+            std::vector<GridCell> route;
+            int mask;
+        };
+        std::vector<Group> groups;
+        std::vector<int> masks;
+        for (const Json::Value& w : entry["Waves"]) {
+            for (const Json::Value& p : w["Points"]) {
+                for (const Json::Value& e : p["Enemies"]) {
+                    Group g{p["Pos"].asInt(), {}, 0};
+                    const Json::Value& goals = e["Goals"];
+                    for (Json::ArrayIndex i = 0; i < goals.size(); ++i) {
+                        const int v = goals[i].asInt();
+                        if (i + 1 == goals.size()) {
+                            g.route.push_back(*battle.goalPointList[static_cast<size_t>(std::max(v - battle.portalPointCount, 0))]);
+                        } else {
+                            g.route.push_back(*battle.portalPointList[static_cast<size_t>(v)]);
+                        }
+                    }
+                    if (g.route.empty()) g.route.push_back(*battle.goalPointList[0]);
+                    for (const Json::Value& b : e["RoadBlocks"]) g.mask |= 1 << b.asInt();
+                    masks.push_back(g.mask);
+                    groups.push_back(g);
+                }
+            }
+        }
+        _SquareGrid grid;
+        setupPathGrid(grid, battle);
+        PathMap paths;
+        PahtFinder finder;
+        computeStageFlowFields(paths, grid, finder, battle, masks);
+        for (const Group& g : groups) {
+            GridCell from = *battle.wavePointList[static_cast<size_t>(g.spawn)];
+            for (const GridCell& to : g.route) {
+                const PathData* field = findField(paths, to, g.mask);
+                ASSERT_NE(field, nullptr) << "row " << row;
+                EXPECT_TRUE(field->cameFrom.count(from))
+                    << "row " << row << ": " << from.x << "," << from.y << " does not reach " << to.x << "," << to.y;
+                from = to;
+            }
+        }
+    }
 }
 
 TEST_F(StageContentTest, TheBaseRemovingChallengeKeepsSomeTowerBases) {
