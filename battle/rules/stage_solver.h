@@ -187,7 +187,9 @@ public:
     void addBullet(float x, float y, Tower* tower, Enemy* enemy, float delay);
     void addEnemy(int kind, int point, int startValue, SquadData* squad, engine::Vec2 cell, int last);
     void addSkill(int index, engine::Vec2 point, float delay);
-    void runSkill(int index, engine::Vec2 point);
+    // Casts skill 0-2 at the map point; false, with nothing spent, while its cool-down runs or
+    // the mana does not cover its cost.
+    bool runSkill(int index, engine::Vec2 point);
     void effectBullet(Bullet* bullet, float x, float y, BulletData* data);
     void effecSkill(float x, float y, Skill* skill, bool damage, bool sideEffect);
     void addBulletHitEffect(Enemy* enemy, int towerKind, bool flag);

@@ -11,7 +11,11 @@
 #include "platform/engine/ref.h"
 #include "platform/engine/types.h"
 
+class Bullet;
+class BulletData;
 class EnemyData;
+class HeroSkillData;
+class Skill;
 class SquadData;
 class StageSolver;
 struct _SquareGrid;
@@ -55,6 +59,26 @@ public:
     virtual void checkSkill(float dt) { (void)dt; }
     virtual void runSkill() {}
     virtual Enemy* func() { return this; }
+
+    // ---- Damage and side effects taken (called by the combat services) ----------------------
+    // The entry points through which projectiles, splash and player skills reach an enemy; the
+    // callers apply the side effects (slow, poison) before the damage. Nothing happens in the
+    // base until the enemy's combat rules fill them in.
+    // A projectile hit: mul is 1 for a direct hit, 0.5 to 1 for splash.
+    virtual void setDamage(Bullet* bullet, BulletData* data, float mul) {
+        (void)bullet;
+        (void)data;
+        (void)mul;
+    }
+    virtual void setDamage(Skill* skill, HeroSkillData* data, float mul) {
+        (void)skill;
+        (void)data;
+        (void)mul;
+    }
+    virtual void setSubBulletDamage(BulletData* data) { (void)data; }
+    virtual void setSubHeroBulletDamage(BulletData* data) { (void)data; }
+    virtual void setSubSkillDamage(Skill* skill) { (void)skill; }
+    // ---- end of damage and side effects -----------------------------------------------------
 
     // --- queries -----------------------------------------------------------------------------
     engine::Vec2 getCollideCheckCenter() const;
