@@ -40,6 +40,10 @@ class Tower;
 class TowerBackGroundInfo;
 class UVarEncrypt;
 
+namespace Json {
+class Value;
+}
+
 namespace engine {
 class Event;
 class Node;
@@ -303,5 +307,12 @@ private:
     void resetBattleCounters();
     void runStep();
     void sweepAll();
+    // Waves: the parts of loadWaveData and stageTimer.
+    bool buildWaves(const Json::Value& root, int entry, std::vector<int>& masks);
+    void applyMode(const Json::Value& mode, int entry, int& start, int& end);
+    void payEarlyCallBonus(float bonus);
+    void startWave(WaveData* wave, bool calledNow);
+    void releaseSquads(WaveData* wave, float dt);
     void rearmWave(WaveData* wave);
+    void addTestSquads(bool allKinds);
 };
