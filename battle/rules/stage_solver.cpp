@@ -93,19 +93,33 @@ StageSolver::~StageSolver() {
     delete gameData;
     gameData = nullptr;
 
+    // A unit may outlive the solver (still in the release pool, or playing its end animation):
+    // it forgets the solver before the solver lets go of it.
     checkEnemy();
     std::list<Enemy*> enemies;
     enemies.swap(enemyList);
     enemies.splice(enemies.end(), enemyDieList);
-    for (Enemy* enemy : enemies) enemy->release();
+    for (Enemy* enemy : enemies) {
+        enemy->solver = nullptr;
+        enemy->release();
+    }
     checkTower();
-    for (Tower* tower : towerList) tower->release();
+    for (Tower* tower : towerList) {
+        tower->solver = nullptr;
+        tower->release();
+    }
     towerList.clear();
     checkBullet();
-    for (Bullet* bullet : bulletList) bullet->release();
+    for (Bullet* bullet : bulletList) {
+        bullet->solver = nullptr;
+        bullet->release();
+    }
     bulletList.clear();
     checkSkill();
-    for (Skill* skill : skillList) skill->release();
+    for (Skill* skill : skillList) {
+        skill->solver = nullptr;
+        skill->release();
+    }
     skillList.clear();
 
     enemyPediaList.clear();

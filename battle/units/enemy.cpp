@@ -81,6 +81,8 @@ void Enemy::die(bool killed) {
 void Enemy::dieEnd() {
     if (solver) solver->removeDyingEnemy(this);
     if (sprite) sprite->removeFromParent();
+    // Off every list of the battle now; the last reference may go after the battle is gone.
+    solver = nullptr;
     release();
 }
 

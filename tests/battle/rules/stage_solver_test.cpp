@@ -9,6 +9,8 @@
 #include "battle/rules/enemy_data.h"
 #include "battle/rules/enemy_kind.h"
 #include "battle/rules/tower_back_ground_info.h"
+#include "kit/vl_zoom_scroll_view.h"
+#include "platform/engine/sprite.h"
 #include "tests/battle/rules/stage_solver_fixture.h"
 
 namespace {
@@ -183,6 +185,38 @@ TEST_F(StepTest, RemovedTowerFreesItsBaseAndSelection) {
     EXPECT_TRUE(solver->towerList.empty());
 }
 
+TEST_F(StepTest, OffScreenWarningPointsAtTheFirstEnemyNearAHiddenGoal) {
+    StageSolver* solver = startBattle();
+    VLZoomScrollView* view = sceneOf(solver)->mapView;
+    view->setInnerContainerSize(engine::Size(1280, 720));
+    view->setZoom(2.0f);
+    view->checkBoardPosition(engine::Vec2(0, 0));
+    // The view shows (0, 0, 640, 360) of the map; the goal lies at its right edge.
+    struct Case {
+        bool lastLeg;
+        int passed;  // of 10 waypoints
+        engine::Vec2 at;
+        bool warns;
+    } cases[] = {
+        {true, 8, {1200, 300}, true},  {true, 7, {1200, 300}, false}, {false, 9, {1200, 300}, false},
+        {true, 9, {300, 200}, false},
+    };
+    for (const Case& c : cases) {
+        TestEnemy* enemy = addTestEnemy(solver, "walker");
+        enemy->sprite = engine::Sprite::create();
+        enemy->sprite->retain();
+        enemy->sprite->setPosition(c.at);
+        enemy->goals.assign(c.lastLeg ? 1 : 2, engine::Vec2(36, 10));
+        enemy->waypoints.assign(10, engine::Vec2(0, 0));
+        enemy->waypointIndex = c.passed;
+        const int before = sceneOf(solver)->notices.warningsOn;
+        solver->onTimerEnemy(StageSolver::kFixedStep);
+        EXPECT_EQ(sceneOf(solver)->notices.warningsOn - before, c.warns ? 1 : 0)
+            << c.lastLeg << " " << c.passed << " " << c.at.x;
+        enemy->alive = false;
+    }
+}
+
 class ManaTest : public SolverTest {};
 
 TEST_F(ManaTest, ManaAndCoolDownsWaitForTheFirstWaveCall) {
@@ -293,6 +327,20 @@ TEST_F(EndTest, SecondEndChangesNothing) {
     solver->endGame(false);
     EXPECT_EQ(solver->won, 1);
     EXPECT_EQ(solver->gameData->state, GameData::State_Over);
+    EXPECT_EQ(sceneOf(solver)->notices.stageEvents, 1);
+}
+
+TEST_F(EndTest, EnemyAtAGoalAfterTheWinDoesNotLoseTheBattle) {
+    StageSolver* solver = startBattle();
+    TestEnemy* enemy = addTestEnemy(solver, "late");
+    ASSERT_NE(enemy->enemyData, nullptr);
+    ASSERT_GT(enemy->enemyData->enemy_heart, 0);
+    solver->endGame(true);
+    solver->stageData->setLife(1);
+    solver->onGoalEnemy(enemy);
+    EXPECT_EQ(solver->won, 1);
+    EXPECT_EQ(solver->gameData->state, GameData::State_Over);
+    EXPECT_TRUE(solver->gameData->win);
     EXPECT_EQ(sceneOf(solver)->notices.stageEvents, 1);
 }
 
@@ -440,6 +488,72 @@ TEST_F(ServicesTest, FirstOpenMarksTheKindsTheTierCapsOffer) {
             EXPECT_EQ((solver->firstOpenBits >> kind) & 1u, (offered && kind != 0) ? 1u : 0u) << kind;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+class DeterminismTest : public SolverTest {
+protected:
+    // Everything of the battle that a step can change, flattened.
+    static std::vector<double> snapshot(const StageSolver* s) {
+        std::vector<double> v = {s->waveClock,        static_cast<double>(s->waveCounter),
+                                 s->accumulator,      s->manaAccumulator,
+                                 s->stageData->getMana(), s->stageData->getResource(),
+                                 s->stageData->getLife(), static_cast<double>(s->allWavesSpawned),
+                                 static_cast<double>(s->ended), static_cast<double>(s->won),
+                                 static_cast<double>(s->earlyCall), static_cast<double>(s->spawnFormation.unitCount),
+                                 static_cast<double>(s->spawnFormation.placedCount)};
+        for (float t : s->skillCoolTimer) v.push_back(t);
+        for (const WaveData* w : s->waveList) {
+            v.push_back(w->elapsed);
+            v.push_back(w->ended);
+            for (const PointWave* p : w->points) {
+                v.push_back(p->timer);
+                for (const SquadData* q : p->squads) v.push_back(q->spawned);
+            }
+        }
+        for (const Enemy* e : s->enemyList) {
+            v.push_back(e->kind);
+            v.push_back(e->roadBlockMask);
+            v.push_back(static_cast<double>(e->goals.size()));
+        }
+        v.push_back(static_cast<double>(s->enemyDieList.size()));
+        return v;
+    }
+
+    // The same inputs for both battles: the first call at step 30, early calls every 97 steps
+    // while a wave waits, kills every 45 steps.
+    static void input(StageSolver* s, int step) {
+        if (step == 30) s->stageWaveStart(243, 687);
+        const WaveData* w = s->getNowWaveData();
+        if (step > 30 && step % 97 == 0 && w && s->waveClock < w->Delay) {
+            s->stageWaveStart(400, 300);
+        }
+        if (step % 45 == 0) killAll(s);
+    }
+};
+
+TEST_F(DeterminismTest, TwoBattlesWithTheSameSeedAndInputsStayEqualAtEveryStep) {
+    StageSolver* a = startBattle(0, 2, 1);
+    StageSolver* b = startBattle(0, 2, 1);
+    ASSERT_EQ(snapshot(a), snapshot(b));
+    int step = 0;
+    for (; step < 60000 && !a->ended; ++step) {
+        for (StageSolver* s : {a, b}) {
+            vlutils::srand(1234u + static_cast<uint32_t>(step));
+            input(s, step);
+            s->stageSolverTimer(StageSolver::kFixedStep);
+        }
+        const std::vector<double> left = snapshot(a);
+        const std::vector<double> right = snapshot(b);
+        ASSERT_EQ(left, right) << "step " << step;
+    }
+    // The battle got somewhere: every wave came and went.
+    EXPECT_EQ(a->ended, 1);
+    EXPECT_EQ(a->won, 1);
+    EXPECT_EQ(b->won, 1);
 }
 
 }  // namespace
