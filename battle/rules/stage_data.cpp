@@ -18,6 +18,13 @@ public:
 
     int u8() { return take(1); }
     int u16() { return take(2); }
+    // A count of `count` records of `width` bytes each: 0, and the read bad, when the entry
+    // does not hold that many, so nothing is built for records that are not there.
+    int count(int width) {
+        const int n = u16();
+        if (ok_ && static_cast<size_t>(n) * static_cast<size_t>(width) > bytes_.size() - pos_) ok_ = false;
+        return ok_ ? n : 0;
+    }
     bool ok() const { return ok_; }
 
 private:
@@ -49,7 +56,7 @@ bool readStageEntry(std::span<const uint8_t> entry, int removeCount, StageData& 
     for (int& word : out.stageWords) word = in.u16();
     out.mapNumber = in.u16();
 
-    const int towerCount = in.u16();
+    const int towerCount = in.count(2);
     // The challenge that takes bases away: mark r distinct bases at random, then skip them.
     std::vector<uint8_t> removed(static_cast<size_t>(towerCount), 0);
     int remaining = std::min(towerCount, std::max(removeCount, 0));
@@ -66,7 +73,7 @@ bool readStageEntry(std::span<const uint8_t> entry, int removeCount, StageData& 
         if (removed[static_cast<size_t>(i)] == 0) out.addTowerPointData(static_cast<float>(x), static_cast<float>(y));
     }
 
-    const int heroCount = in.u16();
+    const int heroCount = in.count(2);
     for (int i = 0; i < heroCount; ++i) {
         const int x = in.u8();
         const int y = in.u8();
@@ -96,7 +103,7 @@ bool readMapEntry(std::span<const uint8_t> entry, StageData& out) {
     out.mapWords[5] = in.u16();
 
     auto readRects = [&in](auto add) {
-        const int count = in.u16();
+        const int count = in.count(4);
         for (int i = 0; i < count && in.ok(); ++i) {
             const int x = in.u8();
             const int y = in.u8();
@@ -106,7 +113,7 @@ bool readMapEntry(std::span<const uint8_t> entry, StageData& out) {
         }
     };
     auto readPoints = [&in](auto add) {
-        const int count = in.u16();
+        const int count = in.count(2);
         for (int i = 0; i < count && in.ok(); ++i) {
             const int x = in.u8();
             const int y = in.u8();

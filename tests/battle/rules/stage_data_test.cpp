@@ -171,6 +171,31 @@ TEST(StageEntry, RemovesTowerBasesAtRandomButNeverHeroBases) {
     }
 }
 
+// Damaged bytes anywhere in a container are refused or read within the data (the sanitizer
+// build checks the reads).
+TEST(StageEntry, RandomDamageIsReadSafely) {
+    MapSpec m;
+    m.walls = {{1, 1, 3, 3}};
+    m.groups[2] = {{4, 4, 2, 2}};
+    m.portals = {{6, 6}};
+    const auto good = container({stageEntry(1, 1, {{1, 2}, {3, 4}}, {{5, 6}}), mapEntry(m)});
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> bytes = good;
+        const int flips = 1 + static_cast<int>(next() % 4);
+        for (int f = 0; f < flips; ++f) bytes[next() % bytes.size()] = static_cast<uint8_t>(next() >> 16);
+        if (next() % 3 == 0) bytes.resize(next() % bytes.size());
+        StageData s;
+        for (int index = -1; index < 3; ++index) {
+            s.setStageDataByte(bytes, index, static_cast<int>(next() % 4));
+            s.setMapDataByte(bytes, index);
+        }
+        EXPECT_EQ(s.towerPointCount, static_cast<int>(s.towerPointList.size()));
+        EXPECT_EQ(s.wallCount, static_cast<int>(s.wallList.size()));
+    }
+}
+
 TEST(MapEntry, ReadsEveryFieldAndGroup) {
     MapSpec m;
     m.number = 4;
