@@ -26,6 +26,7 @@
 #include "battle/rules/game_raw_data.h"
 #include "battle/rules/platoon_data.h"
 #include "battle/rules/squad_data.h"
+#include "battle/rules/stage_container.h"
 #include "platform/engine/file_utils.h"
 
 namespace {
@@ -206,6 +207,32 @@ TEST_F(ContentTables, EveryWaveBattalionExpands) {
         }
         EXPECT_TRUE(found) << name;
     }
+}
+
+// Every group that a packed wave names exists in the tables and releases at least one enemy.
+TEST_F(ContentTables, EveryGroupTheWavesNameExpands) {
+    std::ifstream in(std::filesystem::path(GRENDMOOR_CONTENT_DIR) / "raw" / "wave.dat", std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const auto entries = parseContainer(bytes);
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_FALSE(entries->empty());
+    size_t named = 0;
+    for (const ContainerEntry& entry : *entries) {
+        std::istringstream text(scrambledCopy(std::string(bytes.begin() + static_cast<std::ptrdiff_t>(entry.start),
+                                                          bytes.begin() + static_cast<std::ptrdiff_t>(entry.start + entry.size))));
+        Json::Value wave;
+        std::string errors;
+        ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), text, &wave, &errors)) << errors;
+        for (const Json::Value& w : wave["Waves"])
+            for (const Json::Value& point : w["Points"])
+                for (const Json::Value& group : point["Enemies"]) {
+                    const std::vector<SquadData*> squads = data->getSquadList(group["unit"].asString(), 0, 0);
+                    EXPECT_FALSE(squads.empty()) << group["unit"].asString();
+                    for (SquadData* squad : squads) delete squad;
+                    ++named;
+                }
+    }
+    EXPECT_GT(named, 0u);
 }
 
 }  // namespace
