@@ -196,6 +196,9 @@ TEST_F(LoadingLayerTest, ScreensWithoutAFactoryGetAPlainSceneAndUnknownIdsNone) 
     EXPECT_EQ(LoadingLayer::createScreenScene(-1), nullptr);
     EXPECT_EQ(LoadingLayer::createScreenScene(4), nullptr);
 
+    // An unknown id asks for no set: with the last set complete, the load ends at once and
+    // switches nowhere.
+    manager->loadResource(0);
     const int before = runningTag();
     overlay->loadScene(from, 9);
     untilSwitched();
