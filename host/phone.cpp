@@ -17,6 +17,7 @@
 #include "platform/engine/file_utils.h"
 #include "platform/engine/gl_view.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/settings_store.h"
 #include "platform/engine/tree_dump.h"
 
 namespace host {
@@ -29,6 +30,24 @@ constexpr intptr_t kFingerId = 0;
 bool worthReporting(const std::string& operation) {
     return operation != "preloadEffect" && operation != "unloadEffect" && operation != "preloadBackgroundMusic" &&
            operation != "setEffectsVolume" && operation != "setBackgroundMusicVolume";
+}
+
+// One line per call: the game's styled JSON loses its line breaks and indents, and a long
+// argument list is cut short.
+std::string describeArgs(const std::vector<android::JavaArg>& args) {
+    constexpr size_t kLongest = 160;
+    const std::string text = android::describe(args);
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 4, "\\x0A") == 0) {
+            i += 3;
+            while (i + 1 < text.size() && text[i + 1] == ' ') ++i;
+            continue;
+        }
+        line += text[i];
+    }
+    if (line.size() > kLongest) line = line.substr(0, kLongest) + "...";
+    return line;
 }
 
 // "Scene(Logo)": the scene's type and the types of the layers it holds, which name the screen.
@@ -90,9 +109,12 @@ void Phone::shutdown() {
     android::unloadLibrary();
     if (!engine::Director::getInstance()->hasEnded()) engine::Director::getInstance()->end();
     observeFiles();
+    // The process ends here on a phone: a later start in this process reads the settings
+    // file again, as a new process would.
+    engine::SettingsStore::destroyInstance();
 }
 
-bool Phone::ended() const { return engine::Director::getInstance()->hasEnded(); }
+bool Phone::ended() const { return started_ && engine::Director::getInstance()->hasEnded(); }
 
 double Phone::now() const { return engine::Director::getInstance()->getTotalTime(); }
 
@@ -134,7 +156,7 @@ void Phone::observeJavaCalls() {
     if (calls.empty()) return;
     java.clearCalls();
     for (const android::JavaCall& call : calls) {
-        report("java " + call.className + "." + call.methodName + describe(call.args) +
+        report("java " + call.className + "." + call.methodName + describeArgs(call.args) +
                (call.handled ? "" : " (not answered)"));
     }
 }
