@@ -31,7 +31,7 @@ const char* const kStartupFiles[] = {
 long long g_clockBase = 0;
 
 vlutils::WallTime scriptedClock() {
-    const double elapsed = engine::Director::getInstance()->getTotalTime();
+    const double elapsed = phoneTime();
     vlutils::WallTime now;
     now.seconds = g_clockBase + static_cast<long long>(elapsed);
     now.microseconds = static_cast<int32_t>((elapsed - static_cast<double>(static_cast<long long>(elapsed))) * 1e6);
@@ -133,7 +133,7 @@ int runHost(const HostOptions& options, std::ostream& out, std::ostream& errors)
     files->setSearchPaths({});
     if (!options.writableDir.empty()) files->setWritablePath(std::filesystem::absolute(options.writableDir).string());
     if (!options.clock.empty()) {
-        g_clockBase = *parseClock(options.clock);
+        g_clockBase = *parseClock(options.clock) - static_cast<long long>(phoneTime());
         vlutils::setWallClockSource(&scriptedClock);
     }
 

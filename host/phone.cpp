@@ -24,6 +24,8 @@ namespace host {
 
 namespace {
 std::function<void(const std::string&)> g_sink;
+// The phone's own clock: it runs on while the engine is paused in the background.
+double g_phoneTime = 0.0;
 constexpr intptr_t kFingerId = 0;
 
 // Loading and unloading are not worth a line each: dozens of them run at start-up.
@@ -64,11 +66,13 @@ std::string describeScene(const engine::Scene* scene) {
 }
 }  // namespace
 
+double phoneTime() { return g_phoneTime; }
+
 void setReportSink(std::function<void(const std::string&)> sink) { g_sink = std::move(sink); }
 
 void report(const std::string& text) {
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "[%8.3f] ", engine::Director::getInstance()->getTotalTime());
+    std::snprintf(stamp, sizeof stamp, "[%8.3f] ", g_phoneTime);
     if (g_sink) {
         g_sink(stamp + text);
     } else {
@@ -116,12 +120,13 @@ void Phone::shutdown() {
 
 bool Phone::ended() const { return started_ && engine::Director::getInstance()->hasEnded(); }
 
-double Phone::now() const { return engine::Director::getInstance()->getTotalTime(); }
+double Phone::now() const { return g_phoneTime; }
 
 void Phone::step(int frames) {
     auto* director = engine::Director::getInstance();
     for (int i = 0; i < frames && !ended(); ++i) {
         director->mainLoop(kFrameTime);
+        g_phoneTime += kFrameTime;
         audio::AudioEngine::getInstance()->advance(kFrameTime);
         observe();
     }

@@ -53,6 +53,7 @@ public:
 
     SimulatedJava& java() { return java_; }
     bool ended() const;
+    // phoneTime().
     double now() const;
 
 private:
@@ -77,6 +78,9 @@ private:
 //   background | foreground
 // Returns false, with a message on `errors`, at the first line it cannot read.
 bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostream& errors);
+
+// Virtual seconds the phone has run frames for (in this process), the engine paused or not.
+double phoneTime();
 
 // Prints one line of what happened, stamped with the virtual time.
 void report(const std::string& text);
