@@ -192,8 +192,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
         manager->saveIndex = static_cast<int32_t>(manager->saveInfo->getAppData(0, 1));
         manager->saveName = manager->saveInfo->getUserName(manager->saveIndex);
         AppManager::saveSaveDataInfo();
-        manager->initSaveData();
-        manager->saveSaveData();
+        // A counter of 1 beside a readable save means the settings were lost (a damaged or reset
+        // store), not a new player: the save stays rather than being overwritten by a fresh one.
+        if (!manager->loadSaveData()) {
+            manager->initSaveData();
+            manager->saveSaveData();
+        }
     } else if (!manager->loadSaveData()) {
         manager->initSaveData();
         manager->saveSaveData();

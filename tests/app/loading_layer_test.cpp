@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/app_manager.h"
+#include "app/loading_thread.h"
 #include "platform/engine/director.h"
 #include "platform/engine/label.h"
 #include "platform/engine/scene.h"
@@ -196,6 +197,9 @@ TEST_F(LoadingLayerTest, ScreensWithoutAFactoryGetAPlainSceneAndUnknownIdsNone) 
     EXPECT_EQ(LoadingLayer::createScreenScene(-1), nullptr);
     EXPECT_EQ(LoadingLayer::createScreenScene(4), nullptr);
 
+    // An unknown id asks for no set: with the last set complete, the load ends at once and
+    // switches nowhere.
+    manager->loadResource(0);
     const int before = runningTag();
     overlay->loadScene(from, 9);
     untilSwitched();
@@ -203,6 +207,24 @@ TEST_F(LoadingLayerTest, ScreensWithoutAFactoryGetAPlainSceneAndUnknownIdsNone) 
     EXPECT_EQ(overlay->getLoadingId(), -1);
     EXPECT_TRUE(from->getLayerStack().empty());
     EXPECT_EQ(runningTag(), before);
+}
+
+TEST_F(LoadingLayerTest, TheWorkerFormChecksTheSetOnceAndReportsStoppedAndFinished) {
+    manager->loadResource(0);  // complete at once
+    LoadingThread worker;
+    worker._init(overlay);
+    EXPECT_TRUE(worker.isRunning());
+    EXPECT_FALSE(worker.isStopped() || worker.isFinished());
+    ASSERT_TRUE(worker.StartThread());
+    worker.Close();
+    EXPECT_TRUE(overlay->isLoaded());
+    EXPECT_TRUE(worker.isStopped() && worker.isFinished());
+
+    worker._init(overlay);
+    EXPECT_FALSE(worker.isStopped() || worker.isFinished());
+    worker._stop();
+    EXPECT_TRUE(worker.isStopped());
+    EXPECT_FALSE(worker.isRunning());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/engine/application.h"
 #include "platform/engine/director.h"
 #include "platform/engine/gl_view.h"
+#include "platform/engine/ref.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ protected:
         android::setApplicationHolderReset(nullptr);
         android::setAppInitHook(previousHook_);
         engine::Director::getInstance()->setOpenGLView(nullptr);
+        engine::ReleasePool::instance().drain();
     }
     android::AppInitHook previousHook_ = nullptr;
 };
