@@ -4,6 +4,7 @@
 //   sheets.json          -> <dir>/<sheet>.plist (format 2 frame lists) and their textures,
 //                           drawn here as PNGs (the engine takes a texture's size from the PNG
 //                           header, whatever the file's suffix)
+//   fonts.json           -> fonts/<name>.fnt (text bitmap-font descriptions) and their pages
 
 #include <json/value.h>
 
@@ -236,11 +237,61 @@ bool packSheets(PackContext& ctx) {
     return ok;
 }
 
+// Printable ASCII in a grid of fixed cells, 16 to a row; each glyph a filled box a little
+// smaller than its cell.
+bool packFont(PackContext& ctx, const std::string& name, const Json::Value& source) {
+    const std::string where = "fonts.json: font \"" + name + "\"";
+    const Json::Value& cell = source["cell"];
+    if (!source["face"].isString() || !source["size"].isInt() || !source["base"].isInt() || !cell.isArray() ||
+        cell.size() != 2 || !cell[0].isInt() || !cell[1].isInt() || cell[0].asInt() < 2 || cell[1].asInt() < 2 ||
+        cell[0].asInt() > 128 || cell[1].asInt() > 128)
+        return ctx.fail(where + ": expected \"face\", \"size\", \"base\" and a \"cell\" of 2 to 128 pixels");
+    constexpr int kFirst = 32, kLast = 126, kColumns = 16;
+    const int cellWidth = cell[0].asInt(), cellHeight = cell[1].asInt();
+    const int rows = (kLast - kFirst + kColumns) / kColumns;
+    const int width = cellWidth * kColumns, height = cellHeight * rows;
+
+    std::string fnt = "info face=\"" + source["face"].asString() + "\" size=" + std::to_string(source["size"].asInt()) +
+                      " bold=0 italic=0 charset=\"\" unicode=1 padding=0,0,0,0\n";
+    fnt += "common lineHeight=" + std::to_string(cellHeight) + " base=" + std::to_string(source["base"].asInt()) +
+           " scaleW=" + std::to_string(width) + " scaleH=" + std::to_string(height) + " pages=1 packed=0\n";
+    fnt += "page id=0 file=\"" + name + ".png\"\n";
+    fnt += "chars count=" + std::to_string(kLast - kFirst + 1) + "\n";
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    for (int code = kFirst; code <= kLast; ++code) {
+        const int x = (code - kFirst) % kColumns * cellWidth, y = (code - kFirst) / kColumns * cellHeight;
+        const int glyphWidth = code == ' ' ? 0 : cellWidth - 2, glyphHeight = code == ' ' ? 0 : cellHeight - 4;
+        fnt += "char id=" + std::to_string(code) + " x=" + std::to_string(x) + " y=" + std::to_string(y) +
+               " width=" + std::to_string(glyphWidth) + " height=" + std::to_string(glyphHeight) +
+               " xoffset=1 yoffset=2 xadvance=" + std::to_string(cellWidth) + " page=0 chnl=15\n";
+        for (int py = y; py < y + glyphHeight; ++py)
+            for (int px = x; px < x + glyphWidth; ++px)
+                std::fill_n(&pixels[(static_cast<size_t>(py) * static_cast<size_t>(width) + static_cast<size_t>(px)) * 4],
+                            4, uint8_t{255});
+    }
+    engine::Image image;
+    if (!image.initWithRawData(pixels.data(), pixels.size(), static_cast<uint32_t>(width), static_cast<uint32_t>(height)))
+        return ctx.fail(where + ": cannot draw its page");
+    const bool text = writeText(ctx, ctx.out / "fonts" / (name + ".fnt"), fnt);
+    const bool page = writeBytes(ctx, ctx.out / "fonts" / (name + ".png"), image.encodePng());
+    return text && page;
+}
+
+bool packFonts(PackContext& ctx) {
+    Json::Value fonts;
+    if (!readJsonSource(ctx, ctx.source / "ui" / "fonts.json", fonts)) return false;
+    if (!fonts["fonts"].isObject()) return ctx.fail("fonts.json: expected \"fonts\"");
+    bool ok = true;
+    for (const std::string& name : fonts["fonts"].getMemberNames()) ok = packFont(ctx, name, fonts["fonts"][name]) && ok;
+    return ok;
+}
+
 bool packUi(PackContext& ctx) {
     const bool strings = packStrings(ctx);
     const bool sounds = packSounds(ctx);
     const bool sheets = packSheets(ctx);
-    return strings && sounds && sheets;
+    const bool fonts = packFonts(ctx);
+    return strings && sounds && sheets && fonts;
 }
 
 const PackStepRegistrar registrar("ui", packUi);

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <string>
 
+#include "platform/engine/bm_font.h"
 #include "platform/engine/file_utils.h"
+#include "platform/engine/label.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/sprite_frame_cache.h"
 #include "platform/engine/texture.h"
@@ -90,6 +92,16 @@ TEST_F(UiPack, StringsAndSoundsAreReadableWhereTheGameLooks) {
     for (const char* track : {"mfx/001.ogg", "mfx/007.ogg"}) EXPECT_TRUE(files->isFileExist(track)) << track;
 }
 
+TEST_F(UiPack, TheLoadingFontLaysOutText) {
+    const auto font = engine::BMFontConfiguration::create("fonts/vlarial.fnt");
+    ASSERT_NE(font, nullptr);
+    EXPECT_GT(font->getLineHeight(), 0);
+    engine::Label* label =
+        engine::Label::createWithBMFont("fonts/vlarial.fnt", "Loading...", engine::TextHAlignment::LEFT);
+    ASSERT_NE(label, nullptr);
+    EXPECT_GT(label->getContentSize().width, 0.0f);
+}
+
 TEST(UiPackSources, ABrokenSourceFailsTheStepWithItsName) {
     struct Case {
         const char* file;
@@ -103,12 +115,14 @@ TEST(UiPackSources, ABrokenSourceFailsTheStepWithItsName) {
         {"ui/sounds.json", R"({"effects": {"BTN_CLICK": 3}, "music": []})", "BTN_CLICK"},
         {"ui/strings/gm_string_e.json", R"({"appname": 1})", "appname"},
         {"ui/strings/gm_string_e.json", "{ not json", "gm_string_e.json"},
+        {"ui/fonts.json", R"({"fonts": {"f": {"face": "A", "size": 8, "base": 6, "cell": [1, 8]}}})", "font \"f\""},
     };
     for (const Case& c : cases) {
         engine_test::TempDir sources, out;
         sources.write("ui/sheets.json", R"({"sheets": {}})");
         sources.write("ui/sounds.json", R"({"effects": {}, "music": []})");
         sources.write("ui/strings/string_e.json", "{}");
+        sources.write("ui/fonts.json", R"({"fonts": {}})");
         sources.write(c.file, c.text);
         pack::PackContext ctx;
         ctx.source = sources.path();
