@@ -9,6 +9,7 @@
 #include "platform/engine/bm_font.h"
 #include "platform/engine/file_utils.h"
 #include "platform/engine/label.h"
+#include "platform/engine/ref.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/sprite_frame_cache.h"
 #include "platform/engine/texture.h"
@@ -48,9 +49,11 @@ struct UiPack : ::testing::Test {
         files->setSearchPaths({"gfx/game/small", "gfx/game/en"});
     }
     void TearDown() override {
+        engine::ReleasePool::instance().drain();
         engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
         engine::TextureCache::getInstance()->removeAllTextures();
         engine::FileUtils::getInstance()->setSearchPaths({});
+        engine::BMFontConfiguration::purgeCache();
     }
     engine_test::TempDir out;
     pack::PackContext ctx;
