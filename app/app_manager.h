@@ -411,6 +411,59 @@ public:
     int32_t couponResult = 1;                 // 0 accepted, -1 slot used, else the server's error
     // ---- end of reward and coupon server calls ----------------------------------------------
 
+    // ---- Timers and upgrade rules (app_manager_timers.cpp) -----------------------------------
+    // Every stored time (upgrade ends, VIP end, gift box, check-in) is milliseconds of the app
+    // clock; "passed" means strictly earlier than now.
+    static constexpr int kTowerFamilyMaxLevel = 15;
+    static constexpr int kHeroStoneMaxLevel = 5;
+    static constexpr int kSkillMaxLevel = 15;
+    static constexpr int64_t kItemZeroDelayMs = 2700000;  // the free gift box: 45 minutes
+
+    // Now by the app clock (refreshTime, then clockTime in milliseconds).
+    int64_t nowMs();
+
+    // Timed-upgrade slots 0-3 tower families, 4 hero stone, 5-7 player skills.
+    // Starts slot's upgrade to the duration the tunables give for `level`; nothing while the
+    // slot is not idle. Writes and syncs the save.
+    void setUpgradeTime(int slot, int level);
+    // Milliseconds left on a running slot, else 0. A running slot whose end has passed is
+    // marked finished (written, synced, its notice flagged); its level rises only in
+    // checkUpgradeTime.
+    int64_t getUpgradeRamainTime(int slot);
+    // Raises the level of every finished slot and of every running slot whose end has passed;
+    // true when any did.
+    static bool checkUpgradeTime();
+    static bool checkUpgradeAnyDone();
+
+    // Ends an expired VIP period (written and synced).
+    static void checkVipTime();
+    // VIP time is set and has not passed by the app clock. The one answer to "is VIP on" that
+    // the battle rules and screens use: an end time that has passed does not count even before
+    // checkVipTime has cleared it.
+    static bool isVipActive();
+
+    // The free gift box's delay has passed since its stored time.
+    bool checkItemZeroTime();
+
+    // The daily check-in: true on the first call of a new day (stores the day); resets the
+    // 28-day calendar of the save-info when the date went back, the month changed or today is
+    // the 1st.
+    bool checkLogIn();
+    // (year, month, day) of a earlier / later than that of b.
+    static bool checkLogOnTimeOldDay(const vlutils::_timeData& a, const vlutils::_timeData& b);
+    static bool checkLogOnTimeDiffDay(const vlutils::_timeData& a, const vlutils::_timeData& b);
+    int64_t getLoginTime();
+    void setLoginTime(int64_t ms);
+
+    // Upgrade questions of the menus. A cost whose record is missing (no tables, or no record
+    // of that name) makes that upgrade impossible.
+    static bool canUpgradeTower();
+    static bool canUpgradeSkill();
+    static bool isFullUpgradeTowerSkill();
+    // Some hero tower 0-8 has trial copies left.
+    static bool isTowerTrialOn();
+    // ---- end of timers and upgrade rules ----------------------------------------------------
+
 private:
     AppManager();
     bool init();

@@ -76,8 +76,10 @@ int64_t SaveData::getVipEndTime() const { return store_->GetVarInt64("SVDT_VIPEN
 void SaveData::setVipEndTime(int64_t ms) { store_->SetVarInt64("SVDT_VIPENDTM", ms); }
 
 void SaveData::addVipEndTime(int64_t ms, int64_t nowMs) {
+    // A period that has already run out counts from now: extending from its past end would lose
+    // part of what was just bought.
     const int64_t end = getVipEndTime();
-    setVipEndTime((end == 0 ? nowMs : end) + ms);
+    setVipEndTime((end > nowMs ? end : nowMs) + ms);
 }
 
 void SaveData::addVipEndTime(int64_t ms) {

@@ -79,8 +79,8 @@ public:
     void setItemZeroTime(int64_t ms);
     int64_t getVipEndTime() const;
     void setVipEndTime(int64_t ms);
-    // Extends VIP time by `ms`, counting from `nowMs` when none is set (0); an end time that is
-    // set is extended even when it has passed.
+    // Extends VIP time by `ms`: a running period from its end, otherwise (none set, or run out
+    // but not yet cleared) from `nowMs`.
     void addVipEndTime(int64_t ms, int64_t nowMs);
     // The same, counting from the application manager's clock.
     void addVipEndTime(int64_t ms);

@@ -141,13 +141,15 @@ TEST(SaveDataDefaults, EmptyRecordsReadTheirDefaults) {
     EXPECT_EQ(info.getAppData(0, 0), 0.0f);
 }
 
-TEST(SaveDataVip, ExtendsFromNowWhenUnsetElseFromTheEndEvenWhenPast) {
+TEST(SaveDataVip, ExtendsARunningPeriodElseCountsFromNow) {
     SaveData save;
     save.addVipEndTime(86400000, 1000);
     EXPECT_EQ(save.getVipEndTime(), 86401000);
-    save.setVipEndTime(500);  // already over
+    save.addVipEndTime(1000, 2000);  // still running: adds to its end
+    EXPECT_EQ(save.getVipEndTime(), 86402000);
+    save.setVipEndTime(500);  // over, not yet cleared: the whole day bought counts from now
     save.addVipEndTime(86400000, 1000);
-    EXPECT_EQ(save.getVipEndTime(), 86400500);
+    EXPECT_EQ(save.getVipEndTime(), 86401000);
 }
 
 // --- stage grid -----------------------------------------------------------------------------

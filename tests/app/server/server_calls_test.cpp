@@ -27,7 +27,7 @@ using network::test_server::Reply;
 using network::test_server::SeenRequest;
 
 constexpr int64_t kDayMs = 86'400'000;
-constexpr int64_t kVipBefore = 5'000;  // a set end time is extended, not restarted from the clock
+constexpr int64_t kVipBefore = 4'102'444'800'000;  // a running period (ends in 2100) is extended from its end
 
 // A screen that registers for the end of a request.
 struct Screen {

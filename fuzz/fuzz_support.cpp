@@ -1,0 +1,66 @@
+#include "fuzz/fuzz_support.h"
+
+#include <vector>
+
+#include "app/scramble.h"
+#include "battle/rules/battalion_data.h"
+#include "battle/rules/company_data.h"
+#include "battle/rules/enemy_sprite_data.h"
+#include "battle/rules/event_data.h"
+#include "battle/rules/game_raw_data.h"
+#include "battle/rules/platoon_data.h"
+#include "battle/rules/squad_data.h"
+
+namespace fuzz_support {
+
+GameRawData* emptyTables() { return new GameRawData(); }
+
+std::string scrambled(const uint8_t* data, size_t size) {
+    return scrambledCopy(std::string(reinterpret_cast<const char*>(data), size));
+}
+
+void loadPlain(GameRawData& raw, const char* file, const std::string& text) {
+    const std::string bytes = scrambledCopy(text);
+    raw.loadTableFromBytes(file, bytes.data(), bytes.size());
+}
+
+namespace {
+
+size_t expand(const GameRawData& raw, const std::string& name) {
+    std::vector<SquadData*> list = raw.getSquadList(name, 3, 1000);
+    size_t units = 0;
+    for (SquadData* squad : list) {
+        units += squad->units.size();
+        delete squad;
+    }
+    return units;
+}
+
+}  // namespace
+
+void touchTables(const GameRawData& raw) {
+    volatile size_t sink = 0;
+    for (const EnemySpriteData* sprite : raw.enemySpriteList) {
+        for (int type = -1; type <= 3; ++type) {
+            const _EnemyAniData* ani = sprite->getAniData(type);
+            for (int facing = -1; facing <= 8; ++facing) {
+                float time = 0.0f;
+                if (const std::vector<std::string>* frames = sprite->getFileList(type, facing, &time))
+                    sink = sink + frames->size();
+                if (ani) sink = sink + ani->getFrames(ani->getShownDir(facing))->size();
+            }
+        }
+    }
+    for (const SquadData* squad : raw.squadList) sink = sink + expand(raw, squad->name);
+    for (const PlatoonData* platoon : raw.platoonList) sink = sink + expand(raw, platoon->name);
+    for (const CompanyData* company : raw.companyList) sink = sink + expand(raw, company->name);
+    for (const BattalionData* battalion : raw.battalionList) sink = sink + expand(raw, battalion->name);
+    for (int kind = -1; kind <= 47; ++kind) {
+        sink = sink + (raw.getEnemyData(kind) != nullptr) + (raw.getBossData(kind) != nullptr);
+        sink = sink + (raw.getEnemyDefenseData(kind) != nullptr);
+    }
+    for (const EventData* event : raw.eventList)
+        if (const EventData* found = raw.getEventData(event->stage)) sink = sink + found->cuts.size();
+}
+
+}  // namespace fuzz_support

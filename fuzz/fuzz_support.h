@@ -1,0 +1,21 @@
+#pragma once
+// Shared pieces of the fuzz targets.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class GameRawData;
+
+namespace fuzz_support {
+
+// Game-data tables with nothing loaded (no data files are on the search paths).
+GameRawData* emptyTables();
+// The bytes scrambled as a shipped data file.
+std::string scrambled(const uint8_t* data, size_t size);
+// Loads one table from its plain text.
+void loadPlain(GameRawData& raw, const char* file, const std::string& text);
+// Reads what a load left behind the way the game does: every lookup, frame list and expansion.
+void touchTables(const GameRawData& raw);
+
+}  // namespace fuzz_support
