@@ -25,6 +25,11 @@ const char* const kStartupFiles[] = {
     "raw/gm_string_e.xml",           "raw/string_e.xml",           "raw/feature_string_e.xml",
     "raw/SoundEffects.plist",        "gfx/game/small/common.plist", "gfx/game/small/option.plist",
     "gfx/game/en/lang.plist",
+    // The balance tables, stages, maps and waves, read when the first screens make the game data.
+    "raw/to_up.dat", "raw/to_sk.dat", "raw/ht_up.dat", "raw/ht_sk.dat", "raw/ht_so.dat", "raw/to_to.dat",
+    "raw/gd_sk.dat", "raw/en_de.dat", "raw/en_sk.dat", "raw/en_en.dat", "raw/en_bo.dat", "raw/en_spr.dat",
+    "raw/au_sq.dat", "raw/au_pl.dat", "raw/au_co_raw.dat", "raw/au_bt.dat", "raw/gd_evt.dat",
+    "raw/stage_all.dat", "raw/map_all.dat", "raw/wave.dat", "raw/gd_obj.dat",
 };
 
 // The device clock runs on with virtual time from the moment it was set.
