@@ -7,8 +7,6 @@
 #include "platform/engine/director.h"
 #include "platform/engine/scheduler.h"
 
-bool appLaunchFinished = false;
-bool appPaused = false;
 bool m_bIsKor = false;
 
 namespace {
@@ -21,7 +19,7 @@ void onMainThread(F&& work) {
 }
 
 void setSound(bool on) {
-    if (!appLaunchFinished) return;
+    if (!g_bAppInitEnd) return;
     AppManager* manager = AppManager::sharedAppManager();
     if (!manager) return;
     manager->setMusicOn(on);
@@ -63,9 +61,9 @@ void nativeSetSoundMuteOff() {
 
 void nativeSetSoundResume() {
     onMainThread([] {
-        if (!appPaused) return;
-        appPaused = false;
-        if (!appLaunchFinished) return;
+        if (!g_pauseApp) return;
+        g_pauseApp = false;
+        if (!g_bAppInitEnd) return;
         if (AppManager* manager = AppManager::sharedAppManager()) manager->soundResume();
     });
 }

@@ -6,10 +6,10 @@
 
 #include <string>
 
-// Start-up has finished: the sound switches act only from then on.
-extern bool appLaunchFinished;
-// The app went to the background; the next sound resume clears it.
-extern bool appPaused;
+// g_bAppInitEnd (start-up has finished: the sound switches act only from then on) and
+// g_pauseApp (the app went to the background; the next sound resume clears it).
+#include "app/app_delegate.h"
+
 // Whether the Java side reports the Korean store (country code 1).
 extern bool m_bIsKor;
 

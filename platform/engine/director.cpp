@@ -153,6 +153,7 @@ void Director::end() {
                                false);
     ReleasePool::instance().drain();
     setOpenGLView(nullptr);
+    contentScaleFactor_ = 1.0f;
     paused_ = false;
     animating_ = true;
     ended_ = true;

@@ -44,6 +44,13 @@ public:
     Vec2 convertToGL(const Vec2& viewPoint) const;
     Vec2 convertToUI(const Vec2& glPoint) const;
 
+    // How many frame pixels the resources were made for per design point; only recorded here
+    // (the headless renderer draws at design size). Values that are not positive are ignored.
+    void setContentScaleFactor(float scale) {
+        if (scale > 0.0f) contentScaleFactor_ = scale;
+    }
+    float getContentScaleFactor() const { return contentScaleFactor_; }
+
     void setProjection(Projection projection) { projection_ = projection; }
     Projection getProjection() const { return projection_; }
     void setAnimationInterval(float seconds) { animationInterval_ = seconds; }
@@ -100,6 +107,7 @@ private:
     Scene* nextScene_ = nullptr;
     Projection projection_ = Projection::ThreeD;
     float animationInterval_ = 1.0f / 60.0f;
+    float contentScaleFactor_ = 1.0f;
     bool paused_ = false;
     bool animating_ = true;
     bool ended_ = false;

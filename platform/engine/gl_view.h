@@ -44,6 +44,13 @@ public:
 
     const std::string& getViewName() const { return viewName_; }
 
+    // The desktop window's zoom of the frame; recorded only (there is no window). Values that
+    // are not positive are ignored.
+    void setFrameZoomFactor(float zoom) {
+        if (zoom > 0.0f) frameZoomFactor_ = zoom;
+    }
+    float getFrameZoomFactor() const { return frameZoomFactor_; }
+
     // Recomputes the scale when a design resolution is set. Sizes that are not positive are
     // ignored.
     void setFrameSize(float width, float height);
@@ -90,6 +97,7 @@ private:
     Size requestedDesignSize_;
     Size designSize_;
     ResolutionPolicy policy_ = ResolutionPolicy::UNKNOWN;
+    float frameZoomFactor_ = 1.0f;
     float scaleX_ = 1.0f;
     float scaleY_ = 1.0f;
     Rect viewPortRect_;

@@ -67,4 +67,6 @@ Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat() { return g_defaul
 
 void Texture2D::PVRImagesHavePremultipliedAlpha(bool premultiplied) { g_pvrPremultiplied = premultiplied; }
 
+bool Texture2D::getPVRImagesHavePremultipliedAlpha() { return g_pvrPremultiplied.load(); }
+
 }  // namespace engine

@@ -52,6 +52,7 @@ public:
     static PixelFormat getDefaultAlphaPixelFormat();
     // Whether PVR textures made from now on count as premultiplied; other images always do.
     static void PVRImagesHavePremultipliedAlpha(bool premultiplied);
+    static bool getPVRImagesHavePremultipliedAlpha();
 
 private:
     std::string key_;

@@ -326,13 +326,13 @@ TEST_F(MessagesTest, AWatchedVideoPaysEvenWithNoScreenListening) {
 TEST_F(MessagesTest, SoundSwitchesActOnlyOnceStartUpHasFinished) {
     manager->setMusicOn(true);
     manager->setSoundOn(true);
-    appLaunchFinished = false;
+    g_bAppInitEnd = false;
     nativeSetSoundMuteOn();
     frames(1);
     EXPECT_TRUE(manager->getMusicOn());
     EXPECT_TRUE(manager->getSoundOn());
 
-    appLaunchFinished = true;
+    g_bAppInitEnd = true;
     nativeSetSoundMuteOn();
     frames(1);
     EXPECT_FALSE(manager->getMusicOn());
@@ -342,12 +342,12 @@ TEST_F(MessagesTest, SoundSwitchesActOnlyOnceStartUpHasFinished) {
     EXPECT_TRUE(manager->getMusicOn());
     EXPECT_TRUE(manager->getSoundOn());
 
-    appPaused = true;
+    g_pauseApp = true;
     nativeSetSoundResume();
     nativeSetSoundResume();
     frames(1);
-    EXPECT_FALSE(appPaused);
-    appLaunchFinished = false;
+    EXPECT_FALSE(g_pauseApp);
+    g_bAppInitEnd = false;
 }
 
 TEST_F(MessagesTest, TheCloudResetFlagIsKeptInTheSettings) {
@@ -360,20 +360,20 @@ TEST_F(MessagesTest, TheCloudResetFlagIsKeptInTheSettings) {
 }
 
 TEST_F(MessagesTest, MusicResumesOnceAfterThePauseAndOnlyThen) {
-    appLaunchFinished = true;
+    g_bAppInitEnd = true;
     audio::AudioEngine* audio = audio::AudioEngine::getInstance();
     audio->clearCallLog();
     nativeSetSoundResume();  // not paused: nothing to resume
     frames(1);
     EXPECT_TRUE(audio->findCalls("resumeBackgroundMusic").empty());
 
-    appPaused = true;
+    g_pauseApp = true;
     nativeSetSoundResume();
     nativeSetSoundResume();
     frames(1);
     EXPECT_EQ(audio->findCalls("resumeBackgroundMusic").size(), 1u);
-    EXPECT_FALSE(appPaused);
-    appLaunchFinished = false;
+    EXPECT_FALSE(g_pauseApp);
+    g_bAppInitEnd = false;
 }
 
 // A screen that counts the pauses the Java side sends it.

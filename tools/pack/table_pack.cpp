@@ -95,7 +95,7 @@ bool companyText(const Json::Value& source, std::string& text, std::string& erro
                 error = at + ": \"delay\" is not a number";
                 return false;
             }
-            record += "|" + member["unit"].asString() + "|" + delayText(delay.asDouble());
+            record.append("|").append(member["unit"].asString()).append("|").append(delayText(delay.asDouble()));
         }
         // One record a line; the game drops the line breaks.
         text += record + "#\n";

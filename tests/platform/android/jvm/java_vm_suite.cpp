@@ -549,7 +549,7 @@ TEST_F(JavaEntriesTest, AMessageFromAJavaThreadIsQueuedAndDispatchedOnTheMainThr
 }
 
 TEST_F(JavaEntriesTest, SoundSwitchesPauseAndFlagsTakeEffectInTheNextFrame) {
-    appLaunchFinished = true;
+    g_bAppInitEnd = true;
     manager->setMusicOn(true);
     manager->setSoundOn(true);
     ASSERT_TRUE(callStaticVoid(kNative, "NativeSetSoundMuteOn", "()V"));
@@ -562,13 +562,13 @@ TEST_F(JavaEntriesTest, SoundSwitchesPauseAndFlagsTakeEffectInTheNextFrame) {
     EXPECT_TRUE(manager->getMusicOn());
     EXPECT_TRUE(manager->getSoundOn());
 
-    appPaused = true;
+    g_pauseApp = true;
     ASSERT_TRUE(callStaticVoid(kNative, "NativeSetSoundResume", "()V"));
     frames(1);
-    EXPECT_FALSE(appPaused);
+    EXPECT_FALSE(g_pauseApp);
     ASSERT_TRUE(callStaticVoid(kNative, "NativeSetPause", "()V"));  // no scene, no main layer
     frames(1);
-    appLaunchFinished = false;
+    g_bAppInitEnd = false;
 
     ASSERT_TRUE(callStaticVoid(kNative, "NativeContinueGame", "(Z)V", {true}));
     ASSERT_TRUE(callStaticVoid(kNative, "NativeCountryCode", "(I)V", {int32_t{1}}));
