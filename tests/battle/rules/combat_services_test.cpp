@@ -186,6 +186,7 @@ TEST_F(CombatTest, TowersCountTheirLineAndStandOnTheirBase) {
         const float before[7] = {statistic(0), statistic(1), statistic(2), statistic(3),
                                  statistic(4), statistic(5), statistic(6)};
         const int refreshes = scene->uiRefreshes;
+        const int markerChecks = scene->baseMarkerChecks;
         scene->achievements.clear();
 
         solver->addTower(c.kind, 100, 120, &base);
@@ -202,6 +203,7 @@ TEST_F(CombatTest, TowersCountTheirLineAndStandOnTheirBase) {
         }
         EXPECT_EQ(scene->achievements, std::vector<int>{6});
         EXPECT_EQ(scene->uiRefreshes, refreshes + 1);
+        EXPECT_EQ(scene->baseMarkerChecks, markerChecks + 1);
 
         solver->removeTower(tower);
         solver->checkTower();
@@ -441,8 +443,11 @@ private:
 };
 
 TEST_F(CombatEffectsTest, AHeroKillPaysOneManaAndOneGoldWhenTheIconsArrive) {
+    scene->mapContainer->setPosition(engine::Vec2(30, 40));
     solver->addHeroKillEffect(0, 100, 200, nullptr);
     ASSERT_EQ(scene->topLayer->getChildren().size(), 6u);  // the four displays and two icons
+    // Both icons start beside the kill point, in screen coordinates.
+    for (size_t i : {4u, 5u}) EXPECT_EQ(scene->topLayer->getChildren().at(i)->getPosition(), engine::Vec2(120, 240));
     EXPECT_FLOAT_EQ(stage().getMana(), 30.0f);
     run(1.2f);
     EXPECT_FLOAT_EQ(stage().getMana(), 31.0f);
