@@ -437,6 +437,15 @@ TEST_F(WavesTest, StageWithoutUsableWavesFailsToLoad) {
     }
 }
 
+TEST_F(WavesTest, StageNamingWaveEntryZeroFailsToLoad) {
+    useEntry(entry({wave(1, 0, 0, {point(0, {group("sq_orc_1")})})}));
+    const std::vector<uint8_t> stages = stage_test::container({stage_test::stageEntry(0, 1, {{2, 2}}, {})});
+    content.write("raw/stage_all.dat", std::string(stages.begin(), stages.end()));
+    RecordingScene* scene = makeScene();
+    EXPECT_FALSE(scene->stageStart());
+    EXPECT_TRUE(scene->stageSolver->waveList.empty());
+}
+
 TEST_F(WavesTest, MembersOfOtherTypesFallBackToTheirDefaults) {
     // "start" 1.9 reads 1 and "end" falls back to 0: the mode plays no wave, so no battle.
     useEntry(R"({"Modes":[7,{"name":"GAME_LEVEL_EASY","start":1.9,"end":"x","life":[],"mana":1e300}],)"
