@@ -171,6 +171,36 @@ TEST_F(StepTest, UnitCreatedDuringAStepIsVisitedByTheLaterLoops) {
     EXPECT_EQ(journal, (Journal{"tower.tick", "shot.tick"}));
 }
 
+TEST_F(StepTest, RemovingEverythingEndsLiveUnitsAndLetsDyingOnesFinishWithoutTheirSkill) {
+    Journal journal;
+    StageSolver* solver = startBattle();
+    TestEnemy* dying = addTestEnemy(solver, "dying", &journal);
+    dying->keepDying = true;
+    solver->removeEnemy(dying);
+    steps(solver, 1);
+    ASSERT_EQ(solver->enemyDieList.size(), 1u);
+    addTestEnemy(solver, "live", &journal);
+    TowerBackGroundInfo* base = solver->stageData->towerPointList.front();
+    TowerBackGroundInfo* heroBase = solver->stageData->heroTowerPointList.empty()
+                                        ? solver->stageData->towerPointList.back()
+                                        : solver->stageData->heroTowerPointList.front();
+    addTestTower(solver, "basic", &journal, base);
+    TestTower* hero = addTestTower(solver, "hero", &journal, heroBase);
+    hero->data->t_kind = 4;
+    journal.clear();
+
+    solver->removeAllEnemy();
+    solver->removeAllTower();
+    EXPECT_EQ(journal, (Journal{"live.die", "hero.die", "basic.die"}));
+    EXPECT_TRUE(solver->enemyList.empty());
+    EXPECT_TRUE(solver->enemyDieList.empty());
+    EXPECT_TRUE(dying->skipDeathSkill);
+    EXPECT_TRUE(solver->towerList.empty());
+    // A hero tower goes through removeTower, which frees its base; the retry resets the rest.
+    EXPECT_EQ(heroBase->tower, nullptr);
+    dying->dieEnd();
+}
+
 TEST_F(StepTest, RemovedTowerFreesItsBaseAndSelection) {
     StageSolver* solver = startBattle();
     ASSERT_FALSE(solver->stageData->towerPointList.empty());
