@@ -1,28 +1,78 @@
 #include "host/phone.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
+#include <system_error>
+#include <vector>
 
+#include "app/bridge/native_exports.h"
+#include "platform/android/app_glue.h"
+#include "platform/android/java_handlers.h"
+#include "platform/audio/audio_engine.h"
 #include "platform/engine/director.h"
 #include "platform/engine/event.h"
+#include "platform/engine/file_utils.h"
 #include "platform/engine/gl_view.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/settings_store.h"
 #include "platform/engine/tree_dump.h"
 
 namespace host {
 
 namespace {
 std::function<void(const std::string&)> g_sink;
+// The phone's own clock: it runs on while the engine is paused in the background.
+double g_phoneTime = 0.0;
 constexpr intptr_t kFingerId = 0;
+
+// Loading and unloading are not worth a line each: dozens of them run at start-up.
+bool worthReporting(const std::string& operation) {
+    return operation != "preloadEffect" && operation != "unloadEffect" && operation != "preloadBackgroundMusic" &&
+           operation != "setEffectsVolume" && operation != "setBackgroundMusicVolume";
+}
+
+// One line per call: the game's styled JSON loses its line breaks and indents, and a long
+// argument list is cut short.
+std::string describeArgs(const std::vector<android::JavaArg>& args) {
+    constexpr size_t kLongest = 160;
+    const std::string text = android::describe(args);
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 4, "\\x0A") == 0) {
+            i += 3;
+            while (i + 1 < text.size() && text[i + 1] == ' ') ++i;
+            continue;
+        }
+        line += text[i];
+    }
+    if (line.size() > kLongest) line = line.substr(0, kLongest) + "...";
+    return line;
+}
+
+// "Scene(Logo)": the scene's type and the types of the layers it holds, which name the screen.
+std::string describeScene(const engine::Scene* scene) {
+    if (!scene) return "none";
+    std::string text = scene->typeName();
+    std::string inner;
+    for (const engine::Node* child : scene->getChildren()) {
+        if (!inner.empty()) inner += ",";
+        inner += child->typeName();
+        if (!child->getName().empty()) inner += " name=" + child->getName();
+    }
+    return inner.empty() ? text : text + "(" + inner + ")";
+}
 }  // namespace
+
+double phoneTime() { return g_phoneTime; }
 
 void setReportSink(std::function<void(const std::string&)> sink) { g_sink = std::move(sink); }
 
 void report(const std::string& text) {
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "[%8.3f] ", engine::Director::getInstance()->getTotalTime());
+    std::snprintf(stamp, sizeof stamp, "[%8.3f] ", g_phoneTime);
     if (g_sink) {
         g_sink(stamp + text);
     } else {
@@ -30,24 +80,105 @@ void report(const std::string& text) {
     }
 }
 
-Phone::Phone(float frameWidth, float frameHeight) {
-    auto* director = engine::Director::getInstance();
-    if (!director->getOpenGLView()) {
-        director->setOpenGLView(
-            engine::GLView::createWithRect("Grendmoor", engine::Rect(0, 0, frameWidth, frameHeight)));
-    }
+Phone::Phone(const DeviceProfile& device) { java_.install(device); }
+
+Phone::~Phone() {
+    shutdown();
+    SimulatedJava::uninstall();
 }
 
-bool Phone::ended() const { return engine::Director::getInstance()->hasEnded(); }
+void Phone::start() {
+    if (started_) return;
+    started_ = true;
+    writable_ = engine::FileUtils::getInstance()->getWritablePath();
+    // Files already there are the previous run's: only what this run writes is reported.
+    files_.clear();
+    std::error_code ec;
+    for (const auto& item : std::filesystem::directory_iterator(writable_, ec)) {
+        if (!item.is_regular_file(ec)) continue;
+        files_[item.path().filename().string()] = {item.file_size(ec), item.last_write_time(ec)};
+    }
+    report("library loaded");
+    android::loadLibrary();
+    report("surface created " + std::to_string(kWidth) + "x" + std::to_string(kHeight));
+    android::surfaceCreated(kWidth, kHeight);
+    observe();
+    step(1);
+}
 
-double Phone::now() const { return engine::Director::getInstance()->getTotalTime(); }
+void Phone::shutdown() {
+    if (!started_) return;
+    started_ = false;
+    report("library unloaded");
+    android::unloadLibrary();
+    if (!engine::Director::getInstance()->hasEnded()) engine::Director::getInstance()->end();
+    observeFiles();
+    // The process ends here on a phone: a later start in this process reads the settings
+    // file again, as a new process would.
+    engine::SettingsStore::destroyInstance();
+}
+
+bool Phone::ended() const { return started_ && engine::Director::getInstance()->hasEnded(); }
+
+double Phone::now() const { return g_phoneTime; }
 
 void Phone::step(int frames) {
     auto* director = engine::Director::getInstance();
-    for (int i = 0; i < frames && !ended(); ++i) director->mainLoop(kFrameTime);
+    for (int i = 0; i < frames && !ended(); ++i) {
+        director->mainLoop(kFrameTime);
+        g_phoneTime += kFrameTime;
+        audio::AudioEngine::getInstance()->advance(kFrameTime);
+        observe();
+    }
 }
 
 void Phone::wait(float seconds) { step(static_cast<int>(std::lround(seconds / kFrameTime))); }
+
+void Phone::observe() {
+    observeScene();
+    observeSounds();
+    observeJavaCalls();
+    observeFiles();
+}
+
+void Phone::observeScene() {
+    const std::string scene = describeScene(engine::Director::getInstance()->getRunningScene());
+    if (scene == scene_) return;
+    scene_ = scene;
+    report("scene " + scene);
+}
+
+void Phone::observeSounds() {
+    audio::AudioEngine* engine = audio::AudioEngine::getInstance();
+    for (const audio::CallRecord& call : engine->getCallLog())
+        if (worthReporting(call.operation)) report("sound " + call.line());
+    engine->clearCallLog();
+}
+
+void Phone::observeJavaCalls() {
+    android::JavaHandlers& java = android::JavaHandlers::instance();
+    const std::vector<android::JavaCall> calls = java.calls();
+    if (calls.empty()) return;
+    java.clearCalls();
+    for (const android::JavaCall& call : calls) {
+        report("java " + call.className + "." + call.methodName + describeArgs(call.args) +
+               (call.handled ? "" : " (not answered)"));
+    }
+}
+
+void Phone::observeFiles() {
+    if (writable_.empty()) return;
+    std::error_code ec;
+    for (const auto& item : std::filesystem::directory_iterator(writable_, ec)) {
+        if (!item.is_regular_file(ec)) continue;
+        const std::string name = item.path().filename().string();
+        const std::pair<uintmax_t, std::filesystem::file_time_type> stamp{item.file_size(ec), item.last_write_time(ec)};
+        auto known = files_.find(name);
+        if (known != files_.end() && known->second == stamp) continue;
+        files_[name] = stamp;
+        report("file written " + name + " (" + std::to_string(stamp.first) + " bytes)");
+    }
+}
 
 void Phone::touch(int phase, engine::Vec2 at) {
     auto* view = engine::Director::getInstance()->getOpenGLView();
@@ -90,18 +221,55 @@ void Phone::keyBack() {
     step(1);
 }
 
+void Phone::background() {
+    android::pause();
+    observe();
+    // The engine is paused, but the phone's clock goes on; a frame lets queued work show.
+    step(1);
+}
+
+void Phone::foreground() {
+    android::resume();
+    nativeSetSoundResume();
+    step(1);
+}
+
+void Phone::message(const std::string& json) {
+    nativeVlPlayGameMessageEnd(json);
+    step(1);
+}
+
+void Phone::videoReady(bool ready) {
+    java_.setVideoReady(ready);
+    nativeVideoSet(ready);
+    step(1);
+}
+
+void Phone::videoReward(int amount) {
+    nativeVideoReward(amount);
+    step(1);
+}
+
 bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostream& errors) {
     std::string line;
     int lineNumber = 0;
     while (std::getline(script, line)) {
         ++lineNumber;
         if (phone.ended()) break;
-        if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         std::istringstream words(line);
         std::string command;
-        if (!(words >> command)) continue;
+        if (!(words >> command) || command[0] == '#') continue;
+        // A message's JSON may hold '#', so comments are cut only from the other commands.
+        if (command != "message") {
+            if (const auto hash = line.find('#'); hash != std::string::npos) {
+                line.erase(hash);
+                words = std::istringstream(line);
+                words >> command;
+            }
+        }
 
         bool ok = true;
+        std::string rest;
         if (command == "tap") {
             float x, y;
             ok = static_cast<bool>(words >> x >> y);
@@ -130,6 +298,45 @@ bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostre
             if (ok) phone.wait(seconds);
         } else if (command == "tree") {
             out << engine::dumpTree(engine::Director::getInstance()->getRunningScene());
+        } else if (command == "pay") {
+            std::string product;
+            ok = static_cast<bool>(words >> product);
+            if (ok && product == "cancel") {
+                report("store: purchase cancelled");
+                phone.java().cancelPayments();
+                phone.step(1);
+            } else if (ok) {
+                report("store: paid " + product);
+                phone.java().pay(product);
+                phone.step(1);
+            }
+        } else if (command == "video") {
+            std::string what;
+            ok = static_cast<bool>(words >> what);
+            if (ok && what == "ready") {
+                report("video ready");
+                phone.videoReady(true);
+            } else if (ok && what == "reward") {
+                int amount = 1;
+                if (!(words >> amount)) amount = 1;
+                report("video reward " + std::to_string(amount));
+                phone.videoReward(amount);
+            } else {
+                ok = false;
+            }
+        } else if (command == "message") {
+            std::getline(words >> std::ws, rest);
+            ok = !rest.empty();
+            if (ok) {
+                report("message " + rest);
+                phone.message(rest);
+            }
+        } else if (command == "background") {
+            report("background");
+            phone.background();
+        } else if (command == "foreground") {
+            report("foreground");
+            phone.foreground();
         } else {
             ok = false;
         }

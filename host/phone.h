@@ -1,11 +1,18 @@
 #pragma once
-// The simulated phone: it owns the view, steps frames of virtual time and turns script
-// commands into touches and keys, as the Android glue would.
+// The simulated phone: it loads the library and makes its surface through the Android glue,
+// steps frames of virtual time, turns script commands into touches, keys, store and video
+// events and game-service messages, and prints what the app does, stamped with virtual time:
+// the scene that runs, sounds and music, calls to the Java side and files written to the
+// writable directory.
 
+#include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <string>
+#include <utility>
 
+#include "host/simulated_java.h"
 #include "platform/engine/types.h"
 
 namespace host {
@@ -13,9 +20,20 @@ namespace host {
 class Phone {
 public:
     static constexpr float kFrameTime = 1.0f / 60.0f;
+    static constexpr int kWidth = 1280;
+    static constexpr int kHeight = 720;
 
-    // Creates the 1280 x 720 view and hands it to the director.
-    Phone(float frameWidth = 1280.0f, float frameHeight = 720.0f);
+    // Installs the simulated Java side for `device`.
+    explicit Phone(const DeviceProfile& device = {});
+    ~Phone();
+    Phone(const Phone&) = delete;
+    Phone& operator=(const Phone&) = delete;
+
+    // As the phone starts the app: the library loads (the app-init hook), then the surface is
+    // made (the view and the launch step); one frame runs.
+    void start();
+    // The process drops the library (the delegate is deleted, the engine ends).
+    void shutdown();
 
     // Steps whole frames; stops early once the director has ended.
     void step(int frames);
@@ -24,18 +42,45 @@ public:
     void tap(float x, float y);
     void drag(engine::Vec2 from, engine::Vec2 to, float seconds);
     void keyBack();
+    // The activity leaves the screen / comes back. On return the Java side also sends its
+    // sound-resume message, as the activity does when it regains focus.
+    void background();
+    void foreground();
+    // A game-service message as the Java side hands it to the channel export.
+    void message(const std::string& json);
+    void videoReady(bool ready);
+    void videoReward(int amount);
 
+    SimulatedJava& java() { return java_; }
     bool ended() const;
+    // phoneTime().
     double now() const;
 
 private:
     void touch(int phase, engine::Vec2 at);
+    // Reports what changed since the last frame.
+    void observe();
+    void observeScene();
+    void observeSounds();
+    void observeJavaCalls();
+    void observeFiles();
+
+    SimulatedJava java_;
+    bool started_ = false;
+    std::string scene_ = "none";
+    std::filesystem::path writable_;
+    std::map<std::string, std::pair<uintmax_t, std::filesystem::file_time_type>> files_;
 };
 
 // Runs a script of inputs, one command a line:
 //   tap X Y | drag X1 Y1 X2 Y2 [SECONDS] | key back | wait SECONDS | tree | # comment
+//   pay PRODUCT | pay cancel | video ready | video reward [AMOUNT] | message JSON
+//   background | foreground
 // Returns false, with a message on `errors`, at the first line it cannot read.
 bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostream& errors);
+
+// Virtual seconds the phone has run frames for (in this process), the engine paused or not.
+double phoneTime();
 
 // Prints one line of what happened, stamped with the virtual time.
 void report(const std::string& text);

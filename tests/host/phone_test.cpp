@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/demo_scene.h"
+#include "host/host_run.h"
+#include "platform/android/java_glue.h"
 #include "platform/engine/director.h"
 
 namespace host {
@@ -15,58 +16,70 @@ namespace {
 struct PhoneTest : ::testing::Test {
     void SetUp() override {
         setReportSink([this](const std::string& line) { lines.push_back(line.substr(line.find(']') + 2)); });
-        phone = std::make_unique<Phone>();
-        engine::Director::getInstance()->runWithScene(DemoScene::create());
-        phone->step(1);
     }
-    void TearDown() override {
-        if (!phone->ended()) engine::Director::getInstance()->end();
-        setReportSink(nullptr);
-    }
-    bool saw(const std::string& text) const {
-        for (const auto& line : lines)
-            if (line == text) return true;
-        return false;
-    }
-    std::unique_ptr<Phone> phone;
+    void TearDown() override { setReportSink(nullptr); }
     std::vector<std::string> lines;
 };
 
-TEST_F(PhoneTest, AScriptDrivesTapsDragsTimeAndTheBackKey) {
-    std::istringstream script(
-        "# the demo\n"
-        "tap 640 360\n"
-        "tap 10 10      # misses the button\n"
-        "drag 200 520 300 520 0.1\n"
-        "wait 1\n"
-        "tree\n"
-        "key back\n"
-        "tap 640 360    # never runs: the engine has ended\n");
-    std::ostringstream out, errors;
-    ASSERT_TRUE(runScript(*phone, script, out, errors)) << errors.str();
-    EXPECT_TRUE(saw("button clicked, 1 so far"));
-    EXPECT_TRUE(saw("block dropped at 300,200"));
-    EXPECT_TRUE(saw("tick 1 s"));
-    EXPECT_TRUE(saw("back key: the demo ends"));
-    EXPECT_FALSE(saw("button clicked, 2 so far"));
-    EXPECT_NE(out.str().find("LayerColor tag=1 name=button pos=(640,360)"), std::string::npos);
-    EXPECT_TRUE(phone->ended());
-}
-
 TEST_F(PhoneTest, AnUnreadableLineStopsTheScriptWithItsNumber) {
-    const char* bad[] = {"tap 1\n", "key home\n", "wait -1\n", "jump 3\n"};
+    Phone phone;
+    const char* bad[] = {"tap 1\n", "key home\n", "wait -1\n", "jump 3\n", "video later\n", "message\n", "pay\n"};
     for (const char* line : bad) {
-        std::istringstream script(std::string("wait 0\n") + line);
+        std::istringstream script(std::string("wait 0   # a comment\n") + line);
         std::ostringstream out, errors;
-        EXPECT_FALSE(runScript(*phone, script, out, errors)) << line;
+        EXPECT_FALSE(runScript(phone, script, out, errors)) << line;
         EXPECT_NE(errors.str().find("script line 2"), std::string::npos) << errors.str();
     }
 }
 
 TEST_F(PhoneTest, WaitingStepsWholeFramesOfVirtualTime) {
-    const double before = phone->now();
-    phone->wait(0.5f);
-    EXPECT_NEAR(phone->now() - before, 0.5, 1e-4);
+    Phone phone;
+    const double before = phone.now();
+    phone.wait(0.5f);
+    EXPECT_NEAR(phone.now() - before, 0.5, 1e-4);
+}
+
+TEST_F(PhoneTest, TheStoreReportsAPaymentUntilItIsConfirmedOrCancelled) {
+    Phone phone;
+    const char* payment = "com/velotan/util/JniMethods";
+    auto pending = [&] {
+        return android::callStaticString(payment, "getPayment", "()Ljava/lang/String;").value_or("?");
+    };
+    EXPECT_EQ(pending(), "0");
+    std::istringstream script("pay ruby_01\npay ruby_02\n");
+    std::ostringstream out, errors;
+    ASSERT_TRUE(runScript(phone, script, out, errors)) << errors.str();
+    EXPECT_EQ(pending(), "1||ruby_01|0|0");
+    android::callStaticVoid(payment, "confirmPayment", "(I)V", {int32_t{1}});
+    EXPECT_EQ(pending(), "2||ruby_02|0|0");
+    std::istringstream cancel("pay cancel\n");
+    ASSERT_TRUE(runScript(phone, cancel, out, errors)) << errors.str();
+    EXPECT_EQ(pending(), "0");
+}
+
+TEST(HostOptions, ReadTheOptionsAndRefuseWhatDoesNotRead) {
+    HostOptions options;
+    std::ostringstream errors;
+    ASSERT_TRUE(parseOptions({"--content", "c", "--writable", "w", "--language", "ko", "--country", "KR", "--clock",
+                              "2026-03-01 12:30:00", "--script", "s", "--seconds", "2.5", "--tree"},
+                             options, errors))
+        << errors.str();
+    EXPECT_EQ(options.contentDir, "c");
+    EXPECT_EQ(options.writableDir, "w");
+    EXPECT_EQ(options.language, "ko");
+    EXPECT_EQ(options.country, "KR");
+    EXPECT_EQ(options.scriptPath, "s");
+    EXPECT_FLOAT_EQ(options.seconds, 2.5f);
+    EXPECT_TRUE(options.tree);
+    EXPECT_EQ(parseClock("2026-03-01 12:30:00"), 1772368200LL);
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--clock", "2026-13-01 00:00:00"}, {"--clock", "yesterday"}, {"--seconds", "-1"},
+        {"--seconds", "2x"},                {"--script"},             {"--colour", "red"}};
+    for (const auto& args : bad) {
+        HostOptions ignored;
+        EXPECT_FALSE(parseOptions(args, ignored, errors)) << args[0];
+    }
 }
 
 }  // namespace

@@ -1,0 +1,167 @@
+#include "host/host_run.h"
+
+#include <ctime>
+#include <iomanip>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "host/phone.h"
+#include "host/simulated_java.h"
+#include "kit/wall_clock.h"
+#include "platform/engine/director.h"
+#include "platform/engine/file_utils.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/tree_dump.h"
+
+namespace host {
+
+namespace {
+
+// What the launch step reads before the first screen: the texts, the sound registry and the
+// common sheets (those through the small-resolution directory and the English fallback).
+const char* const kStartupFiles[] = {
+    "raw/gm_string_e.xml",           "raw/string_e.xml",           "raw/feature_string_e.xml",
+    "raw/SoundEffects.plist",        "gfx/game/small/common.plist", "gfx/game/small/option.plist",
+    "gfx/game/en/lang.plist",
+    // The balance tables, stages, maps and waves, read when the first screens make the game data.
+    "raw/to_up.dat", "raw/to_sk.dat", "raw/ht_up.dat", "raw/ht_sk.dat", "raw/ht_so.dat", "raw/to_to.dat",
+    "raw/gd_sk.dat", "raw/en_de.dat", "raw/en_sk.dat", "raw/en_en.dat", "raw/en_bo.dat", "raw/en_spr.dat",
+    "raw/au_sq.dat", "raw/au_pl.dat", "raw/au_co_raw.dat", "raw/au_bt.dat", "raw/gd_evt.dat",
+    "raw/stage_all.dat", "raw/map_all.dat", "raw/wave.dat", "raw/gd_obj.dat",
+};
+
+// The device clock runs on with virtual time from the moment it was set.
+long long g_clockBase = 0;
+
+vlutils::WallTime scriptedClock() {
+    const double elapsed = phoneTime();
+    vlutils::WallTime now;
+    now.seconds = g_clockBase + static_cast<long long>(elapsed);
+    now.microseconds = static_cast<int32_t>((elapsed - static_cast<double>(static_cast<long long>(elapsed))) * 1e6);
+    return now;
+}
+
+bool readFloat(const std::string& text, float& value) {
+    std::istringstream in(text);
+    return static_cast<bool>(in >> value) && (in >> std::ws).eof();
+}
+
+}  // namespace
+
+std::vector<std::string> missingContent(const std::string& contentDir) {
+    std::vector<std::string> missing;
+    std::error_code ec;
+    for (const char* file : kStartupFiles)
+        if (!std::filesystem::is_regular_file(std::filesystem::path(contentDir) / file, ec)) missing.push_back(file);
+    return missing;
+}
+
+std::optional<long long> parseClock(const std::string& text) {
+    std::tm tm{};
+    std::istringstream in(text);
+    in >> std::get_time(&tm, "%Y-%m-%d %H:%M:%S");
+    if (in.fail() || !(in >> std::ws).eof()) return std::nullopt;
+    if (tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour > 23 ||
+        tm.tm_min > 59 || tm.tm_sec > 60)
+        return std::nullopt;
+    return static_cast<long long>(timegm(&tm));
+}
+
+bool parseOptions(const std::vector<std::string>& args, HostOptions& options, std::ostream& errors) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--tree") {
+            options.tree = true;
+            continue;
+        }
+        if (!hasValue) {
+            errors << "unknown option or missing value: " << arg << "\n";
+            return false;
+        }
+        const std::string& value = args[++i];
+        if (arg == "--content") {
+            options.contentDir = value;
+        } else if (arg == "--writable") {
+            options.writableDir = value;
+        } else if (arg == "--language") {
+            options.language = value;
+        } else if (arg == "--country") {
+            options.country = value;
+        } else if (arg == "--clock") {
+            if (!parseClock(value)) {
+                errors << "--clock wants \"YYYY-MM-DD HH:MM:SS\", not \"" << value << "\"\n";
+                return false;
+            }
+            options.clock = value;
+        } else if (arg == "--script") {
+            options.scriptPath = value;
+        } else if (arg == "--seconds") {
+            if (!readFloat(value, options.seconds) || options.seconds < 0.0f) {
+                errors << "--seconds wants a number of seconds, not \"" << value << "\"\n";
+                return false;
+            }
+        } else {
+            errors << "unknown option: " << arg << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+int runHost(const HostOptions& options, std::ostream& out, std::ostream& errors) {
+    std::error_code ec;
+    if (options.contentDir.empty() || !std::filesystem::is_directory(options.contentDir, ec)) {
+        errors << "grendmoor_host: no content directory at \"" << options.contentDir
+               << "\" (build the grendmoor_content target, or pass --content DIR)\n";
+        return 3;
+    }
+    if (const std::vector<std::string> missing = missingContent(options.contentDir); !missing.empty()) {
+        errors << "grendmoor_host: the content at " << options.contentDir << " is incomplete; missing:\n";
+        for (const std::string& file : missing) errors << "  " << file << "\n";
+        return 3;
+    }
+
+    std::ifstream scriptFile;
+    if (!options.scriptPath.empty() && options.scriptPath != "-") {
+        scriptFile.open(options.scriptPath);
+        if (!scriptFile) {
+            errors << "grendmoor_host: cannot open the script " << options.scriptPath << "\n";
+            return 2;
+        }
+    }
+
+    auto* files = engine::FileUtils::getInstance();
+    files->setDefaultResourceRootPath(std::filesystem::absolute(options.contentDir).string());
+    files->setSearchPaths({});
+    if (!options.writableDir.empty()) files->setWritablePath(std::filesystem::absolute(options.writableDir).string());
+    if (!options.clock.empty()) {
+        g_clockBase = *parseClock(options.clock) - static_cast<long long>(phoneTime());
+        vlutils::setWallClockSource(&scriptedClock);
+    }
+
+    DeviceProfile device;
+    device.language = options.language;
+    device.country = options.country;
+    int code = 0;
+    {
+        Phone phone(device);
+        phone.start();
+        if (!options.scriptPath.empty()) {
+            const bool ok = options.scriptPath == "-" ? runScript(phone, std::cin, out, errors)
+                                                      : runScript(phone, scriptFile, out, errors);
+            if (!ok) code = 2;
+        }
+        if (code == 0) {
+            phone.wait(options.seconds);
+            if (options.tree && !phone.ended()) out << engine::dumpTree(engine::Director::getInstance()->getRunningScene());
+        }
+        phone.shutdown();
+    }
+    vlutils::setWallClockSource(nullptr);
+    return code;
+}
+
+}  // namespace host

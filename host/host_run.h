@@ -1,0 +1,36 @@
+#pragma once
+// The host program's core: checks the content, sets up the simulated phone from the options,
+// starts the app, plays the script and shuts the app down. main() only reads the options.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct HostOptions {
+    std::string contentDir;          // the packed content (the resource root)
+    std::string writableDir;         // empty: the engine's default
+    std::string language = "en";
+    std::string country = "US";
+    std::string clock;               // "YYYY-MM-DD HH:MM:SS" (UTC); empty: the system clock
+    std::string scriptPath;          // "-" reads standard input
+    float seconds = 1.0f;            // virtual seconds to run after the script
+    bool tree = false;               // dump the scene tree at the end
+};
+
+// The files the start-up reads that `contentDir` lacks (empty when none is missing).
+std::vector<std::string> missingContent(const std::string& contentDir);
+
+// "YYYY-MM-DD HH:MM:SS" as seconds since 1970 (UTC); nullopt when it does not read.
+std::optional<long long> parseClock(const std::string& text);
+
+// Reads the options (argv without the program name). False with a message on `errors` when
+// they do not read.
+bool parseOptions(const std::vector<std::string>& args, HostOptions& options, std::ostream& errors);
+
+// Runs the app once; answers the process's exit code (0 when all went well).
+int runHost(const HostOptions& options, std::ostream& out, std::ostream& errors);
+
+}  // namespace host
