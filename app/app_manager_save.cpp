@@ -1,6 +1,8 @@
 // AppManager's save members: the save and save-info files, the start-up migration and name
 // reconciliation, the cloud hand-off and the list of downloaded images.
 
+#include <json/value.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -8,7 +10,7 @@
 
 #include "app/app_manager.h"
 #include "app/bridge/platform_bridge.h"
-#include "app/save_value.h"
+#include "app/save_file_reader.h"
 #include "app/scramble.h"
 #include "battle/rules/player_data_info.h"
 #include "kit/text_utils.h"
@@ -45,19 +47,6 @@ std::optional<std::string> readWritableFile(const std::string& name) {
     return data;
 }
 
-// A save file as its JSON text: unscrambled, up to the first zero byte.
-std::string textOfScrambled(std::string bytes) {
-    scrambleBytes(bytes.data(), bytes.size());
-    const size_t zero = bytes.find('\0');
-    if (zero != std::string::npos) bytes.resize(zero);
-    return bytes;
-}
-
-bool isReadableSaveText(const std::string& text) {
-    Json::Value root;
-    return save_value::parseObject(text, root);
-}
-
 struct SaveFile {
     std::string name;   // the file it came from
     std::string bytes;  // as on the disk
@@ -69,8 +58,8 @@ std::optional<SaveFile> readSaveFile(const std::string& name) {
     for (const std::string& candidate : {name, name + kBackupSuffix}) {
         std::optional<std::string> bytes = readWritableFile(candidate);
         if (!bytes) continue;
-        std::string text = textOfScrambled(*bytes);
-        if (isReadableSaveText(text)) return SaveFile{candidate, std::move(*bytes), std::move(text)};
+        if (std::optional<std::string> text = readableSaveText(*bytes))
+            return SaveFile{candidate, std::move(*bytes), std::move(*text)};
     }
     return std::nullopt;
 }
@@ -78,7 +67,7 @@ std::optional<SaveFile> readSaveFile(const std::string& name) {
 // Writes `text` scrambled over `name`. The file it replaces becomes the backup first, but only
 // when it is itself readable: a damaged file must not push a good backup out.
 bool writeSaveFile(const std::string& name, const std::string& text) {
-    if (std::optional<std::string> old = readWritableFile(name); old && isReadableSaveText(textOfScrambled(*old)))
+    if (std::optional<std::string> old = readWritableFile(name); old && readableSaveText(*old))
         vlutils::saveFile((name + kBackupSuffix).c_str(), old->data(), old->size());
     const std::string bytes = scrambledCopy(text);
     return vlutils::saveFile(name.c_str(), bytes.data(), bytes.size());

@@ -131,7 +131,7 @@ void MoreManager::download(const std::string& address, std::function<void(const 
     request->setRequestType(network::HttpRequest::Type::GET);
     request->setUrl(address);
     const int generation = generation_;
-    request->setResponseCallback([this, generation, done](network::HttpClient*, network::HttpResponse* response) {
+    request->setResponseCallback([generation, done](network::HttpClient*, network::HttpResponse* response) {
         if (generation != s_generation) return;
         if (!response || !response->isSucceed() || response->getResponseCode() != 200) return;
         done(response->responseData());

@@ -1,29 +1,33 @@
-// Drives the save readers with arbitrary text: a save file's bytes are unscrambled, cut at the
-// first zero byte and taken over by SaveData and SaveInfoData, as the manager's loader does. A
-// save that was taken over must also write and read back.
+// Drives the save readers with arbitrary text: the input is a save file's plain form, scrambled
+// here as it lies on the disk and read back by the manager's own file reader. A text it accepts
+// is taken over by SaveData and SaveInfoData, and a save taken over must also write and read back.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/save_data.h"
+#include "app/save_file_reader.h"
 #include "app/save_info_data.h"
 #include "app/scramble.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The file on the disk is scrambled; the input is its plain form.
-    std::string file = scrambledCopy(std::string(reinterpret_cast<const char*>(data), size));
-    std::string text = scrambledCopy(file);
-    if (const size_t zero = text.find('\0'); zero != std::string::npos) text.resize(zero);
+    const std::string file = scrambledCopy(std::string(reinterpret_cast<const char*>(data), size));
+    const std::optional<std::string> text = readableSaveText(file);
+    if (!text) return 0;
 
     SaveData save;
-    if (save.setData(text)) {
+    if (save.setfromJsonString(*text)) {
         SaveData again;
-        again.setData(save.toJsonStr());
+        again.setfromJsonString(save.toJsonStr());
         save.getSingleStageStarAllTotalPoint(0);
         save.getSingleStageScoreAllTotalPoint(2);
     }
     SaveInfoData info;
-    info.setData(text);
+    if (info.setfromJsonString(*text)) {
+        SaveInfoData again;
+        again.setfromJsonString(info.toJsonStr());
+    }
     return 0;
 }

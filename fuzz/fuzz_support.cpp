@@ -13,6 +13,18 @@
 
 namespace fuzz_support {
 
+namespace {
+
+const char* const kTables[] = {
+    "raw/to_up.dat",  "raw/to_sk.dat", "raw/ht_up.dat", "raw/ht_sk.dat", "raw/ht_so.dat", "raw/to_to.dat",
+    "raw/gd_sk.dat",  "raw/en_de.dat", "raw/en_sk.dat", "raw/en_en.dat", "raw/en_bo.dat", "raw/en_spr.dat",
+    "raw/au_sq.dat",  "raw/au_pl.dat", "raw/au_bt.dat", "raw/gd_evt.dat",
+};
+
+}  // namespace
+
+std::span<const char* const> tableFiles() { return kTables; }
+
 GameRawData* emptyTables() { return new GameRawData(); }
 
 std::string scrambled(const uint8_t* data, size_t size) {

@@ -3,11 +3,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 class GameRawData;
 
 namespace fuzz_support {
+
+// The JSON tables of the table target, in the order its first input byte picks them.
+std::span<const char* const> tableFiles();
 
 // Game-data tables with nothing loaded (no data files are on the search paths).
 GameRawData* emptyTables();

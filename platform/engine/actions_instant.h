@@ -124,6 +124,7 @@ public:
         return action;
     }
 
+    using CallFunc::init;
     virtual bool init(std::function<void(Node*)> function);
     CallFuncN* clone() const override;
     CallFuncN* reverse() const override;

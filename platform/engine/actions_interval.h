@@ -377,6 +377,7 @@ protected:
 class FadeIn : public FadeTo {
 public:
     static FadeIn* create(float duration);
+    using FadeTo::init;
     virtual bool init(float duration);
     FadeIn* clone() const override;
     FadeTo* reverse() const override;
@@ -386,6 +387,7 @@ public:
 class FadeOut : public FadeTo {
 public:
     static FadeOut* create(float duration);
+    using FadeTo::init;
     virtual bool init(float duration);
     FadeOut* clone() const override;
     FadeTo* reverse() const override;

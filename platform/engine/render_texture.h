@@ -38,6 +38,7 @@ public:
     // only: the buffer is always RGBA8.
     static RenderTexture* create(int width, int height);
     static RenderTexture* create(int width, int height, Texture2D::PixelFormat format);
+    using Node::init;
     virtual bool init(int width, int height, Texture2D::PixelFormat format);
 
     const char* typeName() const override { return "RenderTexture"; }

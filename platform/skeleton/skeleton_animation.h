@@ -44,6 +44,7 @@ public:
 
     SkeletonAnimation() = default;
     ~SkeletonAnimation() override;
+    using engine::Node::init;
     virtual bool init(SkeletonData* data);
 
     const char* typeName() const override { return "SkeletonAnimation"; }

@@ -1,0 +1,10 @@
+#pragma once
+// Turning the bytes of a save file ("vlsave<n>.sav", "vlsi.sav" and their backups) into the save
+// text the save records take over. The manager's save block reads its files through this.
+
+#include <optional>
+#include <string>
+
+// The JSON text of a save file as it lies on the disk: unscrambled and cut at the first zero
+// byte; nullopt when that text is not a JSON object (a damaged or foreign file).
+std::optional<std::string> readableSaveText(std::string fileBytes);
