@@ -1,11 +1,15 @@
 // Flow fields at stage load: every field of a large walled map with all eight road-block groups,
-// and one field on the largest grid whose walls the map format can still place (255 x 255).
+// one field on the largest grid whose walls the map format can still place (255 x 255), and every
+// field of the largest map of the packed sample content.
 
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "battle/rules/path_map.h"
+#include "battle/rules/stage_loader.h"
+#include "battle/rules/stage_paths.h"
+#include "platform/engine/file_utils.h"
 
 namespace {
 
@@ -59,5 +63,51 @@ void BM_OneFieldOnTheLargestGrid(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OneFieldOnTheLargestGrid)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The sample map with the most cells, read from the packed content as the battle reads it.
+bool largestSampleMap(StageData& largest) {
+    engine::FileUtils::getInstance()->setSearchPaths({GRENDMOOR_CONTENT_DIR});
+    int best = 0;
+    int bestCells = -1;
+    for (int map = 1;; ++map) {
+        StageData candidate;
+        if (!loadMapData(candidate, map, nullptr)) break;
+        if (candidate.gridWidth * candidate.gridHeight > bestCells) {
+            best = map;
+            bestCells = candidate.gridWidth * candidate.gridHeight;
+        }
+    }
+    return best > 0 && loadMapData(largest, best, nullptr);
+}
+
+void BM_AllFlowFieldsOfTheLargestSampleMap(benchmark::State& state) {
+    StageData stage;
+    if (!largestSampleMap(stage)) {
+        state.SkipWithError("no packed sample maps");
+        return;
+    }
+    _SquareGrid grid;
+    setupPathGrid(grid, stage);
+    // Every road-block mask a squad can carry on its own, all groups at once and none.
+    std::vector<int> masks;
+    for (int g = 0; g < 8; ++g) masks.push_back(1 << g);
+    masks.push_back(255);
+    masks.push_back(0);
+    PahtFinder finder;
+    size_t fields = 0;
+    for (auto _ : state) {
+        PathMap pathMap;
+        computeStageFlowFields(pathMap, grid, finder, stage, masks);
+        fields = pathMap.size();
+        benchmark::DoNotOptimize(pathMap);
+    }
+    state.counters["fields"] = static_cast<double>(fields);
+    state.counters["cells"] = static_cast<double>(stage.gridWidth * stage.gridHeight);
+}
+BENCHMARK(BM_AllFlowFieldsOfTheLargestSampleMap)->Unit(benchmark::kMillisecond);
 
 }  // namespace
