@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "battle/rules/big_endian.h"
+#include "battle/rules/record_costs.h"
 #include "battle/rules/stage_container.h"
 #include "kit/game_random.h"
 #include "kit/u_var_encrypt.h"
@@ -313,9 +314,9 @@ void StageData::addHeroTowerPointData(float x, float y) {
 }
 
 namespace {
-void storeHundredths(UVarEncrypt* store, const char* key, float value) {
-    store->SetVarInt32(key, static_cast<int>(value * 100.0f));
-}
+// Amounts from a damaged data file may lie past the 32-bit range; they saturate rather than
+// wrap (a huge life must not turn negative).
+void storeHundredths(UVarEncrypt* store, const char* key, float value) { record_costs::store(store, key, value); }
 float readHundredths(const UVarEncrypt* store, const char* key) {
     return static_cast<float>(store->GetVarInt32(key) / 100.0);
 }

@@ -1,5 +1,6 @@
 #include "battle/rules/tower_back_ground_info.h"
 
+#include "battle/rules/record_costs.h"
 #include "kit/u_var_encrypt.h"
 
 TowerBackGroundInfo::TowerBackGroundInfo(float x_, float y_, int kind_, float cost)
@@ -9,7 +10,8 @@ TowerBackGroundInfo::TowerBackGroundInfo(float x_, float y_, int kind_, float co
 
 TowerBackGroundInfo::~TowerBackGroundInfo() { delete store; }
 
-void TowerBackGroundInfo::setBlockCost(float cost) { store->SetVarInt32("BLK_CST", static_cast<int>(cost * 100.0f)); }
+// Saturates like the other price records: a cost past the 32-bit range must not wrap negative.
+void TowerBackGroundInfo::setBlockCost(float cost) { record_costs::store(store, "BLK_CST", cost); }
 
 float TowerBackGroundInfo::getBlockCost() const { return static_cast<float>(store->GetVarInt32("BLK_CST") / 100.0); }
 

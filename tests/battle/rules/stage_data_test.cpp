@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "battle/rules/big_endian.h"
 #include "battle/rules/stage_container.h"
@@ -299,6 +301,27 @@ TEST(StageDataRecord, DefaultsAndEconomyInHundredths) {
 
     TowerBackGroundInfo base(2, 3, TowerBackGroundInfo::kHeroBase, 150.5f);
     EXPECT_FLOAT_EQ(base.getBlockCost(), 150.5f);
+}
+
+TEST(StageDataRecord, AmountsPastTheStoredRangeSaturateInsteadOfWrapping) {
+    const float top = static_cast<float>(INT32_MAX / 100.0);
+    const float bottom = static_cast<float>(INT32_MIN / 100.0);
+    struct Case {
+        float value;
+        float stored;
+    };
+    for (const Case& c : {Case{1e30f, top}, Case{3e7f, top}, Case{-1e30f, bottom}, Case{std::nanf(""), 0.0f}}) {
+        SCOPED_TRACE(c.value);
+        StageData s;
+        s.setLife(c.value);
+        s.setInitMana(c.value);
+        s.setResource(c.value);
+        EXPECT_EQ(s.getLife(), c.stored);
+        EXPECT_EQ(s.getInitMana(), c.stored);
+        EXPECT_EQ(s.getResource(), c.stored);
+        TowerBackGroundInfo base(0, 0, TowerBackGroundInfo::kHeroBase, c.value);
+        EXPECT_EQ(base.getBlockCost(), c.stored);
+    }
 }
 
 TEST(StageDataRecord, GroupsOutsideTheEightAreIgnored) {
