@@ -5,6 +5,8 @@
 #include <json/reader.h>
 #include <json/value.h>
 
+#include "battle/rules/raw_table_reader.h"
+
 namespace {
 
 bool parseJson(const std::string& text, Json::Value& out) {
@@ -14,13 +16,9 @@ bool parseJson(const std::string& text, Json::Value& out) {
     return reader->parse(text.data(), text.data() + text.size(), &out, &errors);
 }
 
-// The member "ti" as an integer; 0 when it is missing or no number that fits, so a damaged text
-// never throws.
-int tickOf(const Json::Value& value) {
-    if (!value.isObject()) return 0;
-    const Json::Value& ti = value["ti"];
-    return ti.isInt() ? ti.asInt() : 0;
-}
+// The member "ti" as an integer, a fraction truncated toward zero; 0 when it is missing or no
+// number that fits, so a damaged text never throws.
+int tickOf(const Json::Value& value) { return raw_table::readInt(value, "ti"); }
 
 }  // namespace
 

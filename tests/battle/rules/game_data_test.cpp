@@ -105,6 +105,8 @@ TEST(CompareTickIncSortTest, OrdersByTickAndIsTrueForTextsThatAreNoJson) {
         {R"({"ti":5})", "{", true},
         {R"({"ti":"x"})", R"({"ti":3})", true},  // a tick that is no number counts as 0
         {"[1]", R"({"ti":-1})", false},
+        {R"({"ti":3.7})", R"({"ti":3})", false},  // read as an integer: 3 is not below 3
+        {R"({"ti":2.5})", R"({"ti":3})", true},
     };
     for (const Case& c : cases) EXPECT_EQ(CompareTickIncSort(c.a, c.b), c.result) << c.a << " " << c.b;
 }
