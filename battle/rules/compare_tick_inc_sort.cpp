@@ -1,5 +1,6 @@
 #include "battle/rules/compare_tick_inc_sort.h"
 
+#include <exception>
 #include <memory>
 
 #include <json/reader.h>
@@ -13,7 +14,12 @@ bool parseJson(const std::string& text, Json::Value& out) {
     Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    return reader->parse(text.data(), text.data() + text.size(), &out, &errors);
+    // JsonCpp throws, rather than failing, on nesting deeper than its stack limit.
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &out, &errors);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 // The member "ti" as an integer, a fraction truncated toward zero; 0 when it is missing or no
