@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <memory>
 
 #include <json/reader.h>
@@ -42,7 +43,12 @@ std::optional<Json::Value> parseTable(const std::string& text, const char* table
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return std::nullopt;
+    // JsonCpp throws, rather than failing, on nesting deeper than its stack limit.
+    try {
+        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
     if (!root.isObject()) return std::nullopt;
     const Json::Value& list = member(root, table);
     if (list.isNull()) return Json::Value(Json::arrayValue);

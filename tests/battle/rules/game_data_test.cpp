@@ -93,6 +93,7 @@ TEST_F(GameDataTest, TurnsAlternate) {
 }
 
 TEST(CompareTickIncSortTest, OrdersByTickAndIsTrueForTextsThatAreNoJson) {
+    const std::string deep(5000, '[');
     struct Case {
         const char* a;
         const char* b;
@@ -105,6 +106,9 @@ TEST(CompareTickIncSortTest, OrdersByTickAndIsTrueForTextsThatAreNoJson) {
         {R"({"ti":5})", "{", true},
         {R"({"ti":"x"})", R"({"ti":3})", true},  // a tick that is no number counts as 0
         {"[1]", R"({"ti":-1})", false},
+        {R"({"ti":3.7})", R"({"ti":3})", false},  // read as an integer: 3 is not below 3
+        {R"({"ti":2.5})", R"({"ti":3})", true},
+        {R"({"ti":9})", deep.c_str(), true},  // nesting past the parser's limit
     };
     for (const Case& c : cases) EXPECT_EQ(CompareTickIncSort(c.a, c.b), c.result) << c.a << " " << c.b;
 }

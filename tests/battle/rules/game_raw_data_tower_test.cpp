@@ -210,6 +210,7 @@ TEST_F(RawFilesTest, ADamagedFileEmptiesOnlyItsTable) {
         {"table missing", scrambledCopy(R"({"towers": [{"t_name": "tower_kind_archer"}]})")},
         {"empty file", ""},
         {"zero byte first", scrambledCopy(std::string("\0", 1) + towers)},
+        {"nesting past the parser's limit", scrambledCopy("{\"Towers\": " + std::string(5000, '['))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
