@@ -60,7 +60,12 @@ bool parseJson(const std::string& json, Json::Value& root) {
     Json::CharReaderBuilder builder;
     std::string errors;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    return reader->parse(json.data(), json.data() + json.size(), &root, &errors) && root.isObject();
+    // JsonCpp throws, rather than failing, on nesting deeper than its stack limit.
+    try {
+        return reader->parse(json.data(), json.data() + json.size(), &root, &errors) && root.isObject();
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool startsWithNoCase(const std::string& text, const char* prefix) {

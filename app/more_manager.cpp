@@ -144,7 +144,12 @@ void MoreManager::setMoreJson(const std::string& json) {
     Json::CharReaderBuilder builder;
     std::string errors;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors) || !root.isObject()) return;
+    // JsonCpp throws, rather than failing, on nesting deeper than its stack limit.
+    try {
+        if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors) || !root.isObject()) return;
+    } catch (const std::exception&) {
+        return;
+    }
 
     const std::string denied = textOf(root, "DENY_APPID");
     if (!isEmptyText(denied)) {

@@ -251,7 +251,12 @@ bool VarList::setShop_ItemPriceStrings(const std::string& json) {
     Json::CharReaderBuilder builder;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     std::string errors;
-    if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors) || !root.isObject()) return false;
+    // JsonCpp throws, rather than failing, on nesting deeper than its stack limit.
+    try {
+        if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors) || !root.isObject()) return false;
+    } catch (const std::exception&) {
+        return false;
+    }
     for (int item = 0; item < kShopProductCount; ++item) {
         const Json::Value& price = root[kShopProductIds[item]];
         // A member that is not a scalar has no text to show.

@@ -40,7 +40,12 @@ std::vector<ObjPosData> parseObjPosData(std::string_view json) {
     const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
     std::string errors;
-    if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors) || !root.isObject()) return out;
+    // JsonCpp throws, rather than failing, on nesting deeper than its stack limit.
+    try {
+        if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors) || !root.isObject()) return out;
+    } catch (const std::exception&) {
+        return out;
+    }
     const Json::Value& kinds = root["objs"];
     if (!kinds.isArray()) return out;
     for (const Json::Value& kind : kinds) {

@@ -152,7 +152,14 @@ bool StageSolver::loadWaveData() {
         const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
         Json::Value root;
         std::string errors;
-        if (reader->parse(text.data(), text.data() + text.size(), &root, &errors)) {
+        bool parsed = false;
+        // JsonCpp throws, rather than failing, on nesting deeper than its stack limit.
+        try {
+            parsed = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+        } catch (const std::exception& e) {
+            errors = e.what();
+        }
+        if (parsed) {
             built = buildWaves(root, e, masks);
         } else {
             android::logFormat(android::LogPriority::Error, "main", "wave entry %d cannot be parsed: %s", e,

@@ -395,7 +395,7 @@ TEST_F(VarListTest, PriceAnswerLeavesMissingOrUnusableMembersEmpty) {
 
 TEST_F(VarListTest, PriceAnswerThatIsNoObjectChangesNothing) {
     const std::string answers[] = {"", "not json", "{\"td_shop_ruby_1\": ", "[\"$1\"]", "42", "null",
-                                   "{\"td_shop_ruby_1\": \"$1\"\0}"s};
+                                   "{\"td_shop_ruby_1\": \"$1\"\0}"s, "{\"td_shop_ruby_1\": " + std::string(5000, '[')};
     for (const std::string& bad : answers) {
         EXPECT_FALSE(vars->setShop_ItemPriceStrings(bad)) << bad;
         EXPECT_EQ(vars->getShop_ItemPriceString(0, 0), "BUY") << bad;

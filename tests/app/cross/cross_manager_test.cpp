@@ -79,6 +79,12 @@ TEST_F(CrossManagerTest, PromotionListAdmitsByCountryAndSkipsOwnGame) {
     // Our own id in the deny list changes nothing; switched off, nothing is stored.
     cross->setCrossJson(R"({"DENY_APPID":"x|COM.OWN.GAME","PACKAGE":[]})");
     EXPECT_EQ(cross->getCrossCnt(), 2);
+    // Damaged lists change nothing either, also one nested deeper than the parser goes.
+    for (const std::string& damaged : {std::string("{\"PACKAGE\":["), "{\"PACKAGE\":" + std::string(5000, '[')}) {
+        cross->setCrossJson(damaged);
+        cross->setCrossCDNJson(damaged);
+        EXPECT_EQ(cross->getCrossCnt(), 2);
+    }
     cross->setCrossCDNEnable(false);
     cross->setCrossJson(json);
     EXPECT_EQ(cross->getCrossCnt(), 0);

@@ -174,6 +174,7 @@ TEST_F(MoreManagerTest, CataloguesThatNeverBecomeReady) {
         {"fewer than twelve games", {catalogueJson(11), {}, {}}, "kr", 11},
         {"one icon missing on the server", {catalogueJson(13), {}, {"icon4.png"}}, "kr", 13},
         {"not JSON", {"{\"PACKAGE\":[", {}, {}}, "kr", 0},
+        {"nested past the parser's depth", {"{\"PACKAGE\":" + std::string(5000, '['), {}, {}}, "kr", 0},
         {"fields of the wrong kind",
          {R"({"RATE":99999999999,"DENY_APPID":5,"BG_IMG_URL_COL":[1],"PACKAGE":"x"})", {}, {}}, "kr", 0},
         {"decoration name with a query", {catalogueJson(12, "", "BASE/img/gotit?v=2"), {}, {}}, "kr", 0},

@@ -150,7 +150,8 @@ TEST_F(StageLoaderTest, AMissingOrDamagedDecorationTableAddsNothing) {
     RecordingView view;
     EXPECT_EQ(setObjs(0, &view), 0);
     for (const std::string& table : {std::string("{\"objs\": [ {\"name\""), std::string("[1, 2]"),
-                                    std::string("{\"objs\": 4}"), std::string("\x01\x02\x03", 3)}) {
+                                    std::string("{\"objs\": 4}"), std::string("\x01\x02\x03", 3),
+                                    "{\"objs\": " + std::string(5000, '[')}) {
         content.write("raw/gd_obj.dat", scrambledCopy(table));
         EXPECT_EQ(setObjs(0, &view), 0) << table;
     }

@@ -411,6 +411,10 @@ TEST_F(WavesTest, StageWithoutUsableWavesFailsToLoad) {
              const auto bytes = stage_test::container({solver_test::waveEntry("{\"Modes\": [")});
              return std::string(bytes.begin(), bytes.end());
          }()},
+        {"nested past the parser's depth", [] {
+             const auto bytes = stage_test::container({solver_test::waveEntry("{\"Modes\": " + std::string(5000, '['))});
+             return std::string(bytes.begin(), bytes.end());
+         }()},
         {"no wave in the mode", [] {
              const auto bytes = stage_test::container({solver_test::waveEntry(
                  entry({wave(100, 0, 0, {point(0, {group("sq_orc_1")})})}, ""))});
