@@ -5,11 +5,11 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
-#include <memory>
 
 #include "app/image_downloader.h"
 #include "app/more_manager.h"
 #include "app/safe_file_name.h"
+#include "kit/json_text.h"
 #include "platform/android/java_glue.h"
 #include "platform/engine/settings_store.h"
 
@@ -57,15 +57,7 @@ int jsonInt(const Json::Value& object, const char* key) {
 }
 
 bool parseJson(const std::string& json, Json::Value& root) {
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    // JsonCpp throws, rather than failing, on nesting deeper than its stack limit.
-    try {
-        return reader->parse(json.data(), json.data() + json.size(), &root, &errors) && root.isObject();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return parseJsonText(json, root) && root.isObject();
 }
 
 bool startsWithNoCase(const std::string& text, const char* prefix) {

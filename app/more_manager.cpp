@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <memory>
 #include <sstream>
 
 #include "app/safe_file_name.h"
+#include "kit/json_text.h"
 #include "platform/engine/image.h"
 #include "platform/network/http_client.h"
 #include "platform/network/http_request.h"
@@ -141,15 +141,7 @@ void MoreManager::download(const std::string& address, std::function<void(const 
 
 void MoreManager::setMoreJson(const std::string& json) {
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    // JsonCpp throws, rather than failing, on nesting deeper than its stack limit.
-    try {
-        if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors) || !root.isObject()) return;
-    } catch (const std::exception&) {
-        return;
-    }
+    if (!parseJsonText(json, root) || !root.isObject()) return;
 
     const std::string denied = textOf(root, "DENY_APPID");
     if (!isEmptyText(denied)) {

@@ -1,6 +1,5 @@
 #include "app/var_list.h"
 
-#include <json/reader.h>
 #include <json/value.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <memory>
 
 #include "app/bridge/device_bridge.h"
+#include "kit/json_text.h"
 #include "kit/text_utils.h"
 
 namespace {
@@ -248,15 +248,7 @@ std::string VarList::getShop_ItemPriceString(int row, int item) const {
 
 bool VarList::setShop_ItemPriceStrings(const std::string& json) {
     Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    std::string errors;
-    // JsonCpp throws, rather than failing, on nesting deeper than its stack limit.
-    try {
-        if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors) || !root.isObject()) return false;
-    } catch (const std::exception&) {
-        return false;
-    }
+    if (!parseJsonText(json, root) || !root.isObject()) return false;
     for (int item = 0; item < kShopProductCount; ++item) {
         const Json::Value& price = root[kShopProductIds[item]];
         // A member that is not a scalar has no text to show.

@@ -1,9 +1,8 @@
 #include "battle/rules/obj_pos_data.h"
 
-#include <json/reader.h>
 #include <json/value.h>
 
-#include <memory>
+#include "kit/json_text.h"
 
 namespace {
 
@@ -35,17 +34,8 @@ std::string textMember(const Json::Value& object, const char* key) {
 
 std::vector<ObjPosData> parseObjPosData(std::string_view json) {
     std::vector<ObjPosData> out;
-    Json::CharReaderBuilder builder;
-    builder["collectComments"] = true;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    // JsonCpp throws, rather than failing, on nesting deeper than its stack limit.
-    try {
-        if (!reader->parse(json.data(), json.data() + json.size(), &root, &errors) || !root.isObject()) return out;
-    } catch (const std::exception&) {
-        return out;
-    }
+    if (!parseJsonText(json, root) || !root.isObject()) return out;
     const Json::Value& kinds = root["objs"];
     if (!kinds.isArray()) return out;
     for (const Json::Value& kind : kinds) {

@@ -3,12 +3,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <exception>
-#include <memory>
-
-#include <json/reader.h>
 
 #include "app/scramble.h"
+#include "kit/json_text.h"
 #include "platform/engine/file_utils.h"
 
 namespace raw_table {
@@ -39,17 +36,8 @@ std::optional<std::string> readFile(const std::string& file) {
 }
 
 std::optional<Json::Value> parseTable(const std::string& text, const char* table) {
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     Json::Value root;
-    std::string errors;
-    // JsonCpp throws, rather than failing, on nesting deeper than its stack limit.
-    try {
-        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors)) return std::nullopt;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    if (!root.isObject()) return std::nullopt;
+    if (!parseJsonText(text, root) || !root.isObject()) return std::nullopt;
     const Json::Value& list = member(root, table);
     if (list.isNull()) return Json::Value(Json::arrayValue);
     if (!list.isArray()) return std::nullopt;

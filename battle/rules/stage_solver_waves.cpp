@@ -1,13 +1,10 @@
 // StageSolver: the waves of the loaded stage, read from its entry of "raw/wave.dat", and the wave
 // clock that runs once per fixed step.
 
-#include <json/reader.h>
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 
 #include "app/app_manager.h"
 #include "app/save_data.h"
@@ -21,6 +18,7 @@
 #include "battle/scene/play_scene.h"
 #include "battle/scene/tower_construct_pop.h"
 #include "kit/game_random.h"
+#include "kit/json_text.h"
 #include "platform/android/log.h"
 #include "platform/engine/actions_ease.h"
 #include "platform/engine/actions_instant.h"
@@ -147,19 +145,9 @@ bool StageSolver::loadWaveData() {
         }
         std::string text(entry->begin(), entry->end());
         GameRawData::decBytes(text.data(), text.size());
-        Json::CharReaderBuilder builder;
-        builder["collectComments"] = true;
-        const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
         Json::Value root;
         std::string errors;
-        bool parsed = false;
-        // JsonCpp throws, rather than failing, on nesting deeper than its stack limit.
-        try {
-            parsed = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
-        } catch (const std::exception& e) {
-            errors = e.what();
-        }
-        if (parsed) {
+        if (parseJsonText(text, root, &errors)) {
             built = buildWaves(root, e, masks);
         } else {
             android::logFormat(android::LogPriority::Error, "main", "wave entry %d cannot be parsed: %s", e,
