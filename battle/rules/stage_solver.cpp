@@ -518,42 +518,38 @@ void StageSolver::setAuto(bool on) {
 
 // --- removal -----------------------------------------------------------------------------------
 
+namespace {
+
+// Unlinks each queued unit from its live list and ends it. A unit that queues another while it
+// ends is swept in this same pass (list iterators stay valid as the queue grows).
+template <class Unit, class End>
+void sweep(std::list<Unit*>& queue, std::list<Unit*>& live, End end) {
+    for (Unit* unit : queue) {
+        live.remove(unit);
+        end(unit);
+    }
+    queue.clear();
+}
+
+}  // namespace
+
 void StageSolver::checkEnemy() {
-    // Index walk: an ending enemy may queue others, which are swept in this same pass.
-    for (auto it = enemyRemoveList.begin(); it != enemyRemoveList.end(); ++it) {
-        Enemy* enemy = *it;
-        enemyList.remove(enemy);
+    sweep(enemyRemoveList, enemyList, [this](Enemy* enemy) {
         enemyDieList.push_back(enemy);
         enemy->die(true);
-    }
-    enemyRemoveList.clear();
+    });
 }
 
 void StageSolver::checkTower() {
-    for (auto it = towerRemoveList.begin(); it != towerRemoveList.end(); ++it) {
-        Tower* tower = *it;
-        towerList.remove(tower);
-        tower->die();
-    }
-    towerRemoveList.clear();
+    sweep(towerRemoveList, towerList, [](Tower* tower) { tower->die(); });
 }
 
 void StageSolver::checkBullet() {
-    for (auto it = bulletRemoveList.begin(); it != bulletRemoveList.end(); ++it) {
-        Bullet* bullet = *it;
-        bulletList.remove(bullet);
-        bullet->die(true);
-    }
-    bulletRemoveList.clear();
+    sweep(bulletRemoveList, bulletList, [](Bullet* bullet) { bullet->die(true); });
 }
 
 void StageSolver::checkSkill() {
-    for (auto it = skillRemoveList.begin(); it != skillRemoveList.end(); ++it) {
-        Skill* skill = *it;
-        skillList.remove(skill);
-        skill->die();
-    }
-    skillRemoveList.clear();
+    sweep(skillRemoveList, skillList, [](Skill* skill) { skill->die(); });
 }
 
 void StageSolver::removeEnemy(Enemy* enemy) {
