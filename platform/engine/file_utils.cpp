@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -221,7 +223,22 @@ void FileUtils::setWritablePath(const std::string& path) {
     createDirectory(writablePath_);
 }
 
-bool FileUtils::writeDataAtomically(const std::string& fullPath, const void* data, size_t size) {
+namespace {
+
+std::atomic<uint64_t> g_durableWrites{0};
+
+constexpr const char* kTempMarker = ".tmp-";
+constexpr size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
+
+// ".<name>.tmp-XXXXXX", as the atomic writes name their temp files.
+bool isTempFileName(const std::string& name) {
+    const size_t marker = name.rfind(kTempMarker);
+    return name.size() > 1 && name[0] == '.' && marker != std::string::npos && marker > 1 &&
+           name.size() == marker + std::strlen(kTempMarker) + kTempSuffixLength;
+}
+
+// The whole write behind writeDataAtomically; previousCopy (may be empty) receives the replaced file.
+bool writeAtomically(const std::string& fullPath, const void* data, size_t size, const std::string& previousCopy) {
     if (fullPath.empty() || fullPath.back() == '/' || (!data && size > 0)) return false;
     const size_t slash = fullPath.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string(".") : fullPath.substr(0, slash + 1);
@@ -253,18 +270,45 @@ bool FileUtils::writeDataAtomically(const std::string& fullPath, const void* dat
     }
     if (ok) ok = ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
+    const bool keepsPrevious = ok && !previousCopy.empty() && ::rename(fullPath.c_str(), previousCopy.c_str()) == 0;
     if (ok) ok = ::rename(temp.c_str(), fullPath.c_str()) == 0;
     if (!ok) {
+        if (keepsPrevious) ::rename(previousCopy.c_str(), fullPath.c_str());
         ::unlink(temp.c_str());
         return false;
     }
-    // Make the rename itself durable.
+    // Make the renames themselves durable.
     const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    ++g_durableWrites;
     return true;
+}
+
+}  // namespace
+
+bool FileUtils::writeDataAtomically(const std::string& fullPath, const void* data, size_t size) {
+    return writeAtomically(fullPath, data, size, std::string());
+}
+
+bool FileUtils::writeStringAtomically(const std::string& fullPath, const std::string& text,
+                                      const std::string& previousCopyPath) {
+    return writeAtomically(fullPath, text.data(), text.size(), previousCopyPath);
+}
+
+uint64_t FileUtils::durableWriteCount() { return g_durableWrites.load(); }
+
+int FileUtils::removeStaleTempFiles(const std::string& directory) {
+    int removed = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!isTempFileName(name) || !entry.is_regular_file(error)) continue;
+        if (::unlink(entry.path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 bool FileUtils::removeFile(const std::string& fullPath) {

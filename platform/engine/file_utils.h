@@ -78,6 +78,16 @@ public:
     static bool writeStringAtomically(const std::string& fullPath, const std::string& text) {
         return writeDataAtomically(fullPath, text.data(), text.size());
     }
+    // The same, and the file it replaces, when there is one, is renamed to previousCopyPath (in
+    // the same directory) just before the new file takes its place: the previous version is
+    // kept without a second write. Between the two renames the target is briefly missing.
+    static bool writeStringAtomically(const std::string& fullPath, const std::string& text,
+                                      const std::string& previousCopyPath);
+    // How many atomic writes this process has completed (each one durable on the disk).
+    static uint64_t durableWriteCount();
+    // Removes the temp files that writes killed midway left in `directory` (".<name>.tmp-XXXXXX");
+    // answers how many. Only safe while nothing is being written there.
+    static int removeStaleTempFiles(const std::string& directory);
     // True when the file was removed.
     bool removeFile(const std::string& fullPath);
 

@@ -86,6 +86,11 @@ bool load(pugi::xml_document& doc, const char* data, size_t size) {
     return static_cast<bool>(result);
 }
 
+pugi::xml_node rootDict(const pugi::xml_document& doc) {
+    pugi::xml_node root = rootContainer(doc);
+    return root && std::strcmp(root.name(), "dict") == 0 ? root : pugi::xml_node();
+}
+
 void writeValue(pugi::xml_node parent, const Value& value);
 
 void writeMap(pugi::xml_node dict, const ValueMap& map) {
@@ -120,11 +125,24 @@ void writeValue(pugi::xml_node parent, const Value& value) {
 }  // namespace
 
 ValueMap parsePropertyList(const char* data, size_t size) {
+    return readPropertyListDict(data, size).value_or(ValueMap());
+}
+
+std::optional<ValueMap> readPropertyListDict(const char* data, size_t size) {
     pugi::xml_document doc;
-    if (!load(doc, data, size)) return {};
-    pugi::xml_node root = rootContainer(doc);
-    if (!root || std::strcmp(root.name(), "dict") != 0) return {};
+    if (!load(doc, data, size)) return std::nullopt;
+    pugi::xml_node root = rootDict(doc);
+    if (!root) return std::nullopt;
     return readDict(root, 1);
+}
+
+ValueMap salvagePropertyList(const char* data, size_t size) {
+    if (!data || size == 0) return {};
+    pugi::xml_document doc;
+    // The parser keeps the nodes it read before the first error.
+    doc.load_buffer(data, size, pugi::parse_default | pugi::parse_ws_pcdata, pugi::encoding_auto);
+    pugi::xml_node root = rootDict(doc);
+    return root ? readDict(root, 1) : ValueMap();
 }
 
 ValueVector parsePropertyListArray(const char* data, size_t size) {

@@ -6,6 +6,7 @@
 // Null), so hostile input cannot exhaust the stack.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "platform/engine/value.h"
@@ -15,6 +16,12 @@ namespace engine {
 inline constexpr int kMaxPropertyListDepth = 128;
 
 ValueMap parsePropertyList(const char* data, size_t size);
+// The same, but nullopt for a malformed list or a root that is not a dictionary, so a caller
+// can tell a damaged file from an empty dictionary.
+std::optional<ValueMap> readPropertyListDict(const char* data, size_t size);
+// What can still be read of a damaged list: the root dictionary's entries that came before the
+// damage (a truncated file keeps its leading entries). Empty when not even the root reads.
+ValueMap salvagePropertyList(const char* data, size_t size);
 ValueVector parsePropertyListArray(const char* data, size_t size);
 
 // A property list holding `map`, keys sorted so the text is stable. Int, Double, Bool, String,

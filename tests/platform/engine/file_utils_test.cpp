@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -179,6 +180,45 @@ TEST_F(FileUtilsTest, FailedAtomicWriteKeepsTheOldFileAndRemovesTheTemp) {
     EXPECT_EQ(dir_.read("save/data.bin"), "old content");
     EXPECT_EQ(dir_.list("save"), (std::vector<std::string>{"a_directory", "data.bin"}));
     EXPECT_TRUE(dir_.list("save/a_directory").empty());
+}
+
+
+TEST_F(FileUtilsTest, AtomicWriteCanKeepThePreviousVersionUnderAnotherName) {
+    const std::string target = dir_.write("save/data.bin", "first");
+    const std::string previous = dir_.path() + "save/data.bin.bak";
+    const uint64_t writesBefore = FileUtils::durableWriteCount();
+    ASSERT_TRUE(FileUtils::writeStringAtomically(target, "second", previous));
+    EXPECT_EQ(dir_.read("save/data.bin"), "second");
+    EXPECT_EQ(dir_.read("save/data.bin.bak"), "first");
+    EXPECT_EQ(FileUtils::durableWriteCount(), writesBefore + 1);
+
+    // A failed write touches neither file.
+    {
+        FileSizeLimit limit(100);
+        EXPECT_FALSE(FileUtils::writeStringAtomically(target, std::string(4096, 'x'), previous));
+    }
+    EXPECT_EQ(dir_.read("save/data.bin"), "second");
+    EXPECT_EQ(dir_.read("save/data.bin.bak"), "first");
+    EXPECT_EQ(FileUtils::durableWriteCount(), writesBefore + 1);
+
+    // Nothing to keep: the first write of a file.
+    ASSERT_TRUE(FileUtils::writeStringAtomically(dir_.path() + "save/new.bin", "n", dir_.path() + "save/new.bin.bak"));
+    EXPECT_EQ(dir_.list("save"), (std::vector<std::string>{"data.bin", "data.bin.bak", "new.bin"}));
+}
+
+TEST_F(FileUtilsTest, StaleTempFilesAreRemovedAndNothingElse) {
+    for (const char* name : {".settings.plist.tmp-AbC123", ".vlsave0.sav.tmp-000000", ".vlsi.sav.tmp-zzzzzz"})
+        dir_.write(std::string("w/") + name, "half a file");
+    const std::vector<std::string> kept = {".hidden",       ".tmp-AbC123", ".x.tmp-short", "settings.plist",
+                                           "vlsave0.sav.tmp-AbC123", "vlsi.sav"};
+    for (const std::string& name : kept) dir_.write("w/" + name, "keep");
+    std::filesystem::create_directories(dir_.path() + "w/.dir.tmp-AbC123");
+    EXPECT_EQ(FileUtils::removeStaleTempFiles(dir_.path() + "w/"), 3);
+    std::vector<std::string> expected = kept;
+    expected.push_back(".dir.tmp-AbC123");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir_.list("w"), expected);
+    EXPECT_EQ(FileUtils::removeStaleTempFiles(dir_.path() + "missing/"), 0);
 }
 
 }  // namespace

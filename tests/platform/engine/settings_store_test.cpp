@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/file_utils.h"
 #include "tests/platform/engine/file_fixtures.h"
@@ -95,20 +98,153 @@ TEST_F(SettingsStoreTest, ValuesConvertBetweenTypes) {
     EXPECT_EQ(store->getStringForKey("ratio"), "2.75");
 }
 
-TEST_F(SettingsStoreTest, DamagedFileReadsAsEmptyAndIsReplacedByTheNextFlush) {
-    const char* const damaged[] = {"", "garbage \x01\x02", "<plist><dict><key>snd_on</key><true/>",
-                                   "<plist><array><true/></array></plist>"};
-    for (const char* content : damaged) {
-        SCOPED_TRACE(content);
-        dir_.write(SettingsStore::kFileName, content);
-        SettingsStore* store = restart();
-        EXPECT_TRUE(store->getBoolForKey("snd_on", true));
-        EXPECT_FALSE(store->hasKey("snd_on"));
-    }
-    SettingsStore* store = SettingsStore::getInstance();
-    store->setBoolForKey("snd_on", false);
+// Two flushes: the backup holds launch counter 3, the file counter 4, both with the device id.
+void writeTwoGenerations(SettingsStore* store) {
+    store->setStringForKey("UUID", "ABC-0123456789AB");
+    store->setIntegerForKey("plcnt", 3);
     ASSERT_TRUE(store->flush());
-    EXPECT_FALSE(restart()->getBoolForKey("snd_on", true));
+    store->setIntegerForKey("plcnt", 4);
+    ASSERT_TRUE(store->flush());
+}
+
+TEST_F(SettingsStoreTest, EachFlushKeepsTheReplacedFileAsTheBackup) {
+    writeTwoGenerations(SettingsStore::getInstance());
+    EXPECT_EQ(dir_.list(), (std::vector<std::string>{SettingsStore::kFileName, std::string(SettingsStore::kFileName) +
+                                                                                     SettingsStore::kBackupSuffix}));
+    SettingsStore* store = restart();
+    EXPECT_EQ(store->origin(), SettingsStore::Origin::File);
+    EXPECT_EQ(store->getIntegerForKey("plcnt"), 4);
+    EXPECT_EQ(store->valuesInOtherCopies("plcnt"), std::vector<Value>{Value(3)});
+}
+
+TEST_F(SettingsStoreTest, DamagedFileIsReadFromTheBackupAndKeptAsideByTheNextFlush) {
+    writeTwoGenerations(SettingsStore::getInstance());
+    const std::string good = dir_.read(SettingsStore::kFileName);
+    const std::string backupName = std::string(SettingsStore::kFileName) + SettingsStore::kBackupSuffix;
+    const std::string damagedName = std::string(SettingsStore::kFileName) + SettingsStore::kDamagedSuffix;
+    const std::string backup = dir_.read(backupName);
+
+    struct Case {
+        std::string name;
+        std::optional<std::string> bytes;  // nullopt: deleted
+    };
+    std::vector<Case> cases = {
+        {"deleted", std::nullopt},
+        {"empty", ""},
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"cut before the check line", good.substr(0, good.rfind("<!--"))  + "<!-- check"},
+        {"garbage", "garbage \x01\x02"},
+        {"an array", "<plist><array><true/></array></plist>"},
+    };
+    for (size_t at = 0; at < good.size(); ++at) {
+        for (const uint8_t bit : {0x01, 0x20}) {
+            std::string flipped = good;
+            flipped[at] = static_cast<char>(flipped[at] ^ bit);
+            cases.push_back({"bit flip at " + std::to_string(at), flipped});
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir_.path() + damagedName);
+        dir_.write(backupName, backup);
+        if (c.bytes)
+            dir_.write(SettingsStore::kFileName, *c.bytes);
+        else
+            std::filesystem::remove(dir_.path() + SettingsStore::kFileName);
+
+        SettingsStore* store = restart();
+        // Never a damaged value: the file as written (a flip inside the check line's marker
+        // leaves the rest intact) or else the backup.
+        EXPECT_EQ(store->getStringForKey("UUID"), "ABC-0123456789AB");
+        if (store->origin() == SettingsStore::Origin::File) {
+            EXPECT_EQ(store->getIntegerForKey("plcnt"), 4);
+            continue;
+        }
+        EXPECT_EQ(store->origin(), SettingsStore::Origin::Backup);
+        EXPECT_EQ(store->getIntegerForKey("plcnt"), 3);
+
+        store->setIntegerForKey("plcnt", 5);
+        ASSERT_TRUE(store->flush());
+        EXPECT_EQ(dir_.read(backupName), backup) << "the good backup stays";
+        if (c.bytes)
+            EXPECT_EQ(dir_.read(damagedName), *c.bytes) << "the damaged file is kept";
+        else
+            EXPECT_FALSE(std::filesystem::exists(dir_.path() + damagedName));
+        EXPECT_EQ(restart()->getIntegerForKey("plcnt"), 5);
+        dir_.write(SettingsStore::kFileName, good);
+    }
+}
+
+TEST_F(SettingsStoreTest, WithoutABackupADamagedFileReadsAsEmptyAndItsValuesCanStillBeSalvaged) {
+    SettingsStore* store = SettingsStore::getInstance();
+    store->setStringForKey("UUID", "ABC-0123456789AB");
+    store->setIntegerForKey("plcnt", 1);
+    ASSERT_TRUE(store->flush());
+    const std::string good = dir_.read(SettingsStore::kFileName);
+    dir_.write(SettingsStore::kFileName, good.substr(0, good.find("plcnt")));
+
+    store = restart();
+    EXPECT_EQ(store->origin(), SettingsStore::Origin::Nothing);
+    EXPECT_FALSE(store->hasKey("UUID"));
+    EXPECT_EQ(store->valuesInOtherCopies("UUID"), std::vector<Value>{Value("ABC-0123456789AB")});
+    EXPECT_TRUE(store->valuesInOtherCopies("plcnt").empty());
+
+    // Kept aside by the flush, it can still be salvaged by a later run.
+    store->setIntegerForKey("plcnt", 2);
+    ASSERT_TRUE(store->flush());
+    EXPECT_EQ(restart()->valuesInOtherCopies("UUID"), std::vector<Value>{Value("ABC-0123456789AB")});
+}
+
+TEST_F(SettingsStoreTest, OnlyAChangeIsWrittenAndABatchWritesOnce) {
+    SettingsStore* store = SettingsStore::getInstance();
+    store->setBoolForKey("snd_on", true);
+    ASSERT_TRUE(store->flush());
+    const uint64_t before = FileUtils::durableWriteCount();
+
+    store->setBoolForKey("snd_on", true);
+    EXPECT_TRUE(store->flush());
+    store = restart();
+    store->setBoolForKey("snd_on", true);
+    EXPECT_TRUE(store->flush());
+    EXPECT_EQ(FileUtils::durableWriteCount(), before) << "nothing changed";
+
+    {
+        SettingsStore::FlushBatch outer;
+        store->setIntegerForKey("plcnt", 1);
+        EXPECT_TRUE(store->flush());
+        {
+            SettingsStore::FlushBatch inner;
+            store->setStringForKey("UUID", "ABC-0123456789AB");
+            store->flush();
+        }
+        store->setIntegerForKey("snd_on", 0);  // another type is a change
+        store->flush();
+        EXPECT_EQ(FileUtils::durableWriteCount(), before);
+        EXPECT_FALSE(restart()->hasKey("plcnt")) << "not written yet";
+        store = SettingsStore::getInstance();
+        store->setIntegerForKey("plcnt", 1);
+        store->setStringForKey("UUID", "ABC-0123456789AB");
+    }
+    EXPECT_EQ(FileUtils::durableWriteCount(), before + 1);
+    store = restart();
+    EXPECT_EQ(store->getIntegerForKey("plcnt"), 1);
+    EXPECT_EQ(store->getStringForKey("UUID"), "ABC-0123456789AB");
+
+    store->deleteValueForKey("missing");
+    store->flush();
+    EXPECT_EQ(FileUtils::durableWriteCount(), before + 1);
+    store->deleteValueForKey("plcnt");
+    store->flush();
+    EXPECT_EQ(FileUtils::durableWriteCount(), before + 2);
+}
+
+TEST_F(SettingsStoreTest, AFileWithoutACheckLineIsReadAsItParses) {
+    dir_.write(SettingsStore::kFileName,
+               "<plist><dict><key>UUID</key><string>ABC-0123456789AB</string><key>plcnt</key><integer>7</integer>"
+               "</dict></plist>");
+    SettingsStore* store = restart();
+    EXPECT_EQ(store->origin(), SettingsStore::Origin::File);
+    EXPECT_EQ(store->getIntegerForKey("plcnt"), 7);
 }
 
 TEST_F(SettingsStoreTest, LeftoverTempFileFromACrashIsIgnored) {
