@@ -6,9 +6,9 @@
 #include "app/app_manager.h"
 #include "app/billing_log.h"
 #include "app/cross_manager.h"
-#include "app/device_id.h"
 #include "app/game_definitions.h"
 #include "app/gdpr_manager.h"
+#include "app/launch_records.h"
 #include "app/more_manager.h"
 #include "app/var_list.h"
 #include "kit/game_random.h"
@@ -21,6 +21,7 @@
 #include "platform/engine/file_utils.h"
 #include "platform/engine/gl_view.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/settings_store.h"
 #include "platform/engine/texture.h"
 #include "platform/engine/texture_cache.h"
 #include "scenes/agree_scene.h"
@@ -168,41 +169,35 @@ bool AppDelegate::applicationDidFinishLaunching() {
     files->addSearchPath(resolution->directory);
     director->setContentScaleFactor(resolution->size.height / g_designResolutionSize.height);
 
-    AppManager* manager = AppManager::sharedAppManager();
-    if (!manager) {
-        // This process has already shut its manager down; there is nothing to run a screen on.
-        android::log(android::LogPriority::Error, "main", "launch: the application manager is gone");
-        return false;
-    }
+    // Writes killed midway left their temp files; nothing writes yet.
+    engine::FileUtils::removeStaleTempFiles(files->getWritablePath());
 
-    const std::string language = VarList::getInstance()->getSVR_VAR_Language();
-    files->addSearchPath(languageDirectory(language));
-    // English stands in for any file a language lacks.
-    files->addSearchPath("gfx/game/en");
-
-    manager->loadResource(0);
-
-    manager->setPlayCnt(manager->getPlayCnt() + 1);
-    if (manager->getPlayCnt() == 1) {
-        manager->setUUID(makeDeviceId());
-        manager->setStageOpenOn(true);
-        manager->saveInfo->setUserIndexName(0, "local");
-        manager->saveInfo->setAppData(0, 0, 1.0f);
-        manager->saveInfo->setAppData(0, 1, 0.0f);
-        manager->saveIndex = static_cast<int32_t>(manager->saveInfo->getAppData(0, 1));
-        manager->saveName = manager->saveInfo->getUserName(manager->saveIndex);
-        AppManager::saveSaveDataInfo();
-        // A counter of 1 beside a readable save means the settings were lost (a damaged or reset
-        // store), not a new player: the save stays rather than being overwritten by a fresh one.
-        if (!manager->loadSaveData()) {
-            manager->initSaveData();
-            manager->saveSaveData();
+    AppManager* manager = nullptr;
+    std::string language;
+    LaunchFiles launchFiles;
+    {
+        // The settings that the start-up changes are written once, and are durable before the
+        // save files that follow them.
+        engine::SettingsStore::FlushBatch settingsBatch;
+        manager = AppManager::sharedAppManager();
+        if (!manager) {
+            // This process has already shut its manager down; there is nothing to run a screen on.
+            android::log(android::LogPriority::Error, "main", "launch: the application manager is gone");
+            return false;
         }
-    } else if (!manager->loadSaveData()) {
-        manager->initSaveData();
-        manager->saveSaveData();
-    }
 
+        language = VarList::getInstance()->getSVR_VAR_Language();
+        files->addSearchPath(languageDirectory(language));
+        // English stands in for any file a language lacks.
+        files->addSearchPath("gfx/game/en");
+
+        manager->loadResource(0);
+        launchFiles = prepareLaunchRecords(*manager);
+    }
+    writeLaunchFiles(*manager, launchFiles);
+
+    // The consent state and whatever the first screen sets are written once, as the step ends.
+    engine::SettingsStore::FlushBatch screenSettingsBatch;
     GdprManager* gdpr = GdprManager::getInstance();
     gdpr->checkGdprOn();
 

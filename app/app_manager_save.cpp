@@ -10,6 +10,7 @@
 
 #include "app/app_manager.h"
 #include "app/bridge/platform_bridge.h"
+#include "app/launch_records.h"
 #include "app/save_file_reader.h"
 #include "app/scramble.h"
 #include "battle/rules/player_data_info.h"
@@ -214,7 +215,9 @@ bool AppManager::checkSaveFileIdName(const std::string& name, const std::string&
 }
 
 bool AppManager::loadSaveAtStart() {
-    loadSaveDataInfo();
+    // Without a readable slot record (and none in memory) the name check below would take the
+    // saves for another player's.
+    if (!loadSaveDataInfo() && saveInfo->slotCount() == 0) rebuildSlotRecord(*this);
     saveIndex = static_cast<int32_t>(saveInfo->getAppData(0, 1));
     // A damaged slot index must not point at some other file.
     if (saveIndex < 0 || saveIndex >= SaveInfoData::kMaxSlots) saveIndex = 0;

@@ -226,6 +226,7 @@ void FileUtils::setWritablePath(const std::string& path) {
 namespace {
 
 std::atomic<uint64_t> g_durableWrites{0};
+std::atomic<void (*)(const std::string&)> g_durableWriteHook{nullptr};
 
 constexpr const char* kTempMarker = ".tmp-";
 constexpr size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
@@ -284,6 +285,7 @@ bool writeAtomically(const std::string& fullPath, const void* data, size_t size,
         ::close(dirFd);
     }
     ++g_durableWrites;
+    if (auto* hook = g_durableWriteHook.load()) hook(fullPath);
     return true;
 }
 
@@ -299,6 +301,8 @@ bool FileUtils::writeStringAtomically(const std::string& fullPath, const std::st
 }
 
 uint64_t FileUtils::durableWriteCount() { return g_durableWrites.load(); }
+
+void FileUtils::setDurableWriteHook(void (*hook)(const std::string& fullPath)) { g_durableWriteHook.store(hook); }
 
 int FileUtils::removeStaleTempFiles(const std::string& directory) {
     int removed = 0;

@@ -85,6 +85,9 @@ public:
                                       const std::string& previousCopyPath);
     // How many atomic writes this process has completed (each one durable on the disk).
     static uint64_t durableWriteCount();
+    // Called after each completed atomic write with the file's path (null: none). Lets a test
+    // stop the process at that point, as a kill would.
+    static void setDurableWriteHook(void (*hook)(const std::string& fullPath));
     // Removes the temp files that writes killed midway left in `directory` (".<name>.tmp-XXXXXX");
     // answers how many. Only safe while nothing is being written there.
     static int removeStaleTempFiles(const std::string& directory);

@@ -170,6 +170,11 @@ std::string SettingsStore::getStringForKey(const std::string& key, const std::st
     return value ? value->asString() : defaultValue;
 }
 
+Value SettingsStore::getValueForKey(const std::string& key) {
+    const Value* value = find(key);
+    return value ? *value : Value();
+}
+
 void SettingsStore::setBoolForKey(const std::string& key, bool value) { set(key, Value(value)); }
 
 void SettingsStore::setIntegerForKey(const std::string& key, int value) { set(key, Value(value)); }

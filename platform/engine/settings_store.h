@@ -45,6 +45,8 @@ public:
     float getFloatForKey(const std::string& key, float defaultValue = 0.0f);
     double getDoubleForKey(const std::string& key, double defaultValue = 0.0);
     std::string getStringForKey(const std::string& key, const std::string& defaultValue = "");
+    // The value as stored, of its own type; Null when the key is missing.
+    Value getValueForKey(const std::string& key);
 
     void setBoolForKey(const std::string& key, bool value);
     void setIntegerForKey(const std::string& key, int value);

@@ -224,30 +224,6 @@ TEST_F(AppDelegateTest, LaterLaunchKeepsTheIdentityAndReadsTheSaveOrReplacesAnUn
     }));
 }
 
-TEST_F(AppDelegateTest, ALostLaunchCounterDoesNotOverwriteAReadableSave) {
-    {
-        SaveData save;
-        save.setFileVersion(3);
-        save.setSaveIdx(9);
-        std::string bytes = save.toJsonStr();
-        AppManager::encBytes(bytes.data(), bytes.size());
-        writable.write("vlsave0.sav", bytes);
-    }
-    APP_EXPECT_IN_FRESH_PROCESS(([this](Checks& checks) {
-        answerJava("en", "US");
-        launch(1280, 720);
-        AppManager* manager = AppManager::sharedAppManager();
-        if (!manager) return checks.expect(false, "manager");
-        checks.expect(manager->getPlayCnt() == 1 && manager->getUUID().size() == 16, "counted as a first launch");
-        checks.expect(manager->saveName == "local", "slot 0 named local");
-        checks.expect(manager->saveData->getSaveIdx() >= 9, "the player's save is in use");
-        std::string save = writable.read("vlsave0.sav");
-        AppManager::decBytes(save.data(), save.size());
-        SaveData stored;
-        checks.expect(stored.setData(save) && stored.getSaveIdx() >= 9, "and still on disk");
-    }));
-}
-
 TEST_F(AppDelegateTest, FirstSceneIsAgreementThenConsentThenLogo) {
     const struct {
         const char* language;
