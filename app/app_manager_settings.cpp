@@ -1,6 +1,7 @@
 // The manager's settings: one getter and one setter per key of the engine's settings store.
 // A getter answers the stored value or the key's default; a setter stores and flushes at once,
-// so a setting survives the app being killed right after.
+// so a setting survives the app being killed right after (a value that did not change writes
+// nothing; inside the launch step's batch the store is written once, see SettingsStore).
 
 #include <cstdio>
 #include <string>
