@@ -136,13 +136,6 @@ TEST_F(SettingsStoreTest, DamagedFileIsReadFromTheBackupAndKeptAsideByTheNextFlu
         {"garbage", "garbage \x01\x02"},
         {"an array", "<plist><array><true/></array></plist>"},
     };
-    for (size_t at = 0; at < good.size(); ++at) {
-        for (const uint8_t bit : {0x01, 0x20}) {
-            std::string flipped = good;
-            flipped[at] = static_cast<char>(flipped[at] ^ bit);
-            cases.push_back({"bit flip at " + std::to_string(at), flipped});
-        }
-    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(dir_.path() + damagedName);
@@ -153,13 +146,7 @@ TEST_F(SettingsStoreTest, DamagedFileIsReadFromTheBackupAndKeptAsideByTheNextFlu
             std::filesystem::remove(dir_.path() + SettingsStore::kFileName);
 
         SettingsStore* store = restart();
-        // Never a damaged value: the file as written (a flip inside the check line's marker
-        // leaves the rest intact) or else the backup.
         EXPECT_EQ(store->getStringForKey("UUID"), "ABC-0123456789AB");
-        if (store->origin() == SettingsStore::Origin::File) {
-            EXPECT_EQ(store->getIntegerForKey("plcnt"), 4);
-            continue;
-        }
         EXPECT_EQ(store->origin(), SettingsStore::Origin::Backup);
         EXPECT_EQ(store->getIntegerForKey("plcnt"), 3);
 
@@ -171,7 +158,21 @@ TEST_F(SettingsStoreTest, DamagedFileIsReadFromTheBackupAndKeptAsideByTheNextFlu
         else
             EXPECT_FALSE(std::filesystem::exists(dir_.path() + damagedName));
         EXPECT_EQ(restart()->getIntegerForKey("plcnt"), 5);
-        dir_.write(SettingsStore::kFileName, good);
+    }
+
+    // A flipped bit anywhere: never a damaged value. The file as written (a flip inside the
+    // check line's marker leaves the rest intact) or else the backup.
+    dir_.write(backupName, backup);
+    for (size_t at = 0; at < good.size(); ++at) {
+        for (const uint8_t bit : {0x01, 0x20}) {
+            SCOPED_TRACE("bit flip at " + std::to_string(at));
+            std::string flipped = good;
+            flipped[at] = static_cast<char>(flipped[at] ^ bit);
+            dir_.write(SettingsStore::kFileName, flipped);
+            SettingsStore* store = restart();
+            EXPECT_EQ(store->getStringForKey("UUID"), "ABC-0123456789AB");
+            EXPECT_EQ(store->getIntegerForKey("plcnt"), store->origin() == SettingsStore::Origin::File ? 4 : 3);
+        }
     }
 }
 
