@@ -96,7 +96,8 @@ void SettingsStore::ensureLoaded() {
         values_ = std::move(*main.values);
         return;
     }
-    fileState_ = main.exists ? FileState::Damaged : FileState::Missing;
+    // An empty file holds nothing worth keeping; it must not push out a damaged copy that does.
+    fileState_ = main.exists && !main.text.empty() ? FileState::Damaged : FileState::Missing;
     StoreCopy backup = readCopy(filePath_ + kBackupSuffix);
     if (backup.values) {
         origin_ = Origin::Backup;

@@ -190,8 +190,14 @@ TEST_F(SettingsStoreTest, WithoutABackupADamagedFileReadsAsEmptyAndItsValuesCanS
     EXPECT_EQ(store->valuesInOtherCopies("UUID"), std::vector<Value>{Value("ABC-0123456789AB")});
     EXPECT_TRUE(store->valuesInOtherCopies("plcnt").empty());
 
-    // Kept aside by the flush, it can still be salvaged by a later run.
+    // Kept aside by the flush, it can still be salvaged by a later run, even after the file
+    // is found empty.
     store->setIntegerForKey("plcnt", 2);
+    ASSERT_TRUE(store->flush());
+    std::filesystem::remove(dir_.path() + std::string(SettingsStore::kFileName) + SettingsStore::kBackupSuffix);
+    dir_.write(SettingsStore::kFileName, "");
+    store = restart();
+    store->setIntegerForKey("plcnt", 3);
     ASSERT_TRUE(store->flush());
     EXPECT_EQ(restart()->valuesInOtherCopies("UUID"), std::vector<Value>{Value("ABC-0123456789AB")});
 }
