@@ -15,7 +15,7 @@
 #include "app/bridge/platform_bridge.h"
 #include "app/reward_listener.h"
 #include "app/var_list.h"
-#include "battle/rules/player_data_info.h"
+#include "gamedata/player_data_info.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <json/value.h>
 
 #include "app/save_value.h"
-#include "app/scramble.h"
+#include "kit/scramble.h"
 
 std::optional<std::string> readableSaveText(std::string fileBytes) {
     scrambleBytes(fileBytes.data(), fileBytes.size());

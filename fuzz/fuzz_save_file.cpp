@@ -10,7 +10,7 @@
 #include "app/save_data.h"
 #include "app/save_file_reader.h"
 #include "app/save_info_data.h"
-#include "app/scramble.h"
+#include "kit/scramble.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string file = scrambledCopy(std::string(reinterpret_cast<const char*>(data), size));

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "app/app_manager.h"
+#include "kit/ui_sound.h"
 #include "platform/engine/event_listener.h"
 #include "platform/engine/label.h"
 #include "platform/engine/scale9_sprite.h"
@@ -32,10 +32,6 @@ constexpr float kMessageRaise = 40.0f;
 engine::Sprite* pictureFrom(const char* name, bool frame) {
     if (!name) return nullptr;
     return frame ? engine::Sprite::createWithSpriteFrameName(name) : engine::Sprite::create(name);
-}
-
-void playSound(const char* name) {
-    if (AppManager* manager = AppManager::sharedAppManager()) manager->playSoundEffect(name);
 }
 
 }  // namespace
@@ -259,7 +255,7 @@ bool CCPopLayer::answer(const Slot& slot, const char* sound, tagCLICK_EVENT_ID i
     if (closed_ || !getTouchListener()->isEnabled() || !inside) return false;
     if (id != CLICK_EVENT_ENDED) return true;
     KeepAlive keep(this);
-    playSound(sound);
+    ui_sound::play(sound);
     slot.run();
     OnClick_Hide_End();
     return true;

@@ -8,7 +8,7 @@
 
 #include <list>
 
-#include "battle/rules/tower_data.h"
+#include "gamedata/tower_data.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/types.h"
 

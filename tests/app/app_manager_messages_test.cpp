@@ -11,15 +11,15 @@
 #include <json/reader.h>
 
 #include "app/app_manager.h"
-#include "platform/engine/scene.h"
-#include "kit/vl_layer.h"
 #include "app/bridge/native_exports.h"
 #include "app/reward_listener.h"
 #include "app/var_list.h"
-#include "battle/rules/player_data_info.h"
+#include "gamedata/player_data_info.h"
+#include "kit/vl_layer.h"
 #include "platform/android/java_glue.h"
 #include "platform/android/java_handlers.h"
 #include "platform/engine/director.h"
+#include "platform/engine/scene.h"
 #include "tests/app/app_manager_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/app_manager.h"
-#include "app/scramble.h"
-#include "battle/rules/player_data_info.h"
+#include "gamedata/player_data_info.h"
+#include "kit/scramble.h"
 #include "platform/android/java_handlers.h"
 #include "platform/engine/settings_store.h"
 #include "tests/app/app_manager_fixture.h"
