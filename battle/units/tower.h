@@ -16,7 +16,7 @@ class CCTouchSprite;
 class Enemy;
 class StageSolver;
 class TowerBackGroundInfo;
-class TowerBasicSkillData;
+struct TowerBasicSkillData;
 struct _SquareGrid;
 
 namespace engine {
