@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -239,7 +240,10 @@ void AppManager::deliverVideoReward(int amount) {
         rewardListener->onReward(amount);
         return;
     }
-    pendingVideoReward += amount;
+    // Rewards the Java side reports add up, but never wrap past the 32-bit range.
+    const int64_t total = int64_t{pendingVideoReward} + amount;
+    pendingVideoReward = static_cast<int32_t>(
+        std::clamp<int64_t>(total, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 int32_t AppManager::takePendingVideoReward() {

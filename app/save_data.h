@@ -11,6 +11,9 @@
 #include <string>
 
 class UVarEncrypt;
+namespace Json {
+class Value;
+}
 
 class SaveData {
 public:
@@ -65,6 +68,11 @@ public:
     // The save counter: raised by every file write and cloud sync.
     int64_t getSaveIdx() const;
     void setSaveIdx(int64_t index);
+    // The counter stops rising here (2^53, far beyond any real count) rather than wrapping
+    // negative: a damaged save or cloud copy may bring any counter.
+    static constexpr int64_t kMaxSaveIdx = int64_t{1} << 53;
+    // One count up, up to kMaxSaveIdx; a larger counter stays as it is.
+    void raiseSaveIdx();
     bool getReviewClicked() const;
     void setReviewClicked(bool clicked);
 
@@ -80,7 +88,7 @@ public:
     int64_t getVipEndTime() const;
     void setVipEndTime(int64_t ms);
     // Extends VIP time by `ms`: a running period from its end, otherwise (none set, or run out
-    // but not yet cleared) from `nowMs`.
+    // but not yet cleared) from `nowMs`. The end saturates at the 64-bit range.
     void addVipEndTime(int64_t ms, int64_t nowMs);
     // The same, counting from the application manager's clock.
     void addVipEndTime(int64_t ms);
@@ -120,7 +128,8 @@ public:
     int64_t getUpgradeEndTime(int slot) const;
     void setUpgradeEndTime(int slot, int64_t ms);
 
-    // Totals over the stage grid; 0 for a mode outside 0-2 or a level outside 0-2.
+    // Totals over the stage grid; 0 for a mode outside 0-2 or a level outside 0-2. The sums
+    // saturate at their type's range (a damaged save may hold any value).
     int getSingleStageStarLevelTotalPoint(int mode, int level) const;
     int getSingleStageStarAllTotalPoint(int mode) const;
     int64_t getSingleStageScoreLevelTotalPoint(int mode, int level) const;
@@ -137,7 +146,13 @@ public:
     // that is not a JSON object changes nothing.
     bool setData(const std::string& text);
     bool setfromJsonString(const std::string& text) { return setData(text); }
+    // Takes over a save's JSON text whatever its counter: the start-up's own save is the player's
+    // progress even when its counter is damaged. A counter below 0 reads as 0. False, changing
+    // nothing, for text that is not a JSON object.
+    bool replaceWith(const std::string& text);
 
 private:
+    void takeOver(const Json::Value& root, int64_t saveIdx);
+
     std::unique_ptr<UVarEncrypt> store_;
 };

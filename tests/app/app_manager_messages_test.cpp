@@ -321,6 +321,16 @@ TEST_F(MessagesTest, AWatchedVideoPaysEvenWithNoScreenListening) {
     EXPECT_EQ(screen.total, 3);
     EXPECT_EQ(screen.states, std::vector<bool>{true});
     EXPECT_EQ(manager->pendingVideoReward, 0);
+
+    // Rewards that add up past the 32-bit range stop at its end instead of turning negative.
+    nativeVideoReward(INT32_MAX);
+    nativeVideoReward(INT32_MAX);
+    frames(1);
+    EXPECT_EQ(manager->takePendingVideoReward(), INT32_MAX);
+    nativeVideoReward(INT32_MIN);
+    nativeVideoReward(-1);
+    frames(1);
+    EXPECT_EQ(manager->takePendingVideoReward(), INT32_MIN);
 }
 
 TEST_F(MessagesTest, SoundSwitchesActOnlyOnceStartUpHasFinished) {

@@ -150,6 +150,14 @@ TEST(SaveDataVip, ExtendsARunningPeriodElseCountsFromNow) {
     save.setVipEndTime(500);  // over, not yet cleared: the whole day bought counts from now
     save.addVipEndTime(86400000, 1000);
     EXPECT_EQ(save.getVipEndTime(), 86401000);
+    // A damaged end far in the future stops at the 64-bit end rather than wrapping into the past.
+    save.setVipEndTime(INT64_MAX - 5);
+    save.addVipEndTime(86400000, 1000);
+    EXPECT_EQ(save.getVipEndTime(), INT64_MAX);
+    save.addVipEndTime(INT64_MIN, 1000);
+    EXPECT_EQ(save.getVipEndTime(), -1);
+    save.addVipEndTime(INT64_MIN, 1000);
+    EXPECT_EQ(save.getVipEndTime(), INT64_MIN + 1000);
 }
 
 // --- stage grid -----------------------------------------------------------------------------
@@ -185,6 +193,24 @@ TEST(SaveDataGrid, TotalsRunOverEachLevelsOwnStageCount) {
     EXPECT_EQ(save.getSingleStageClearedAllTotal(2), 39);
     EXPECT_EQ(save.getSingleBigStageStarPoint(0, 4), 3);
     EXPECT_EQ(save.getSingleBigStageStarPoint(3, 4), 0);
+}
+
+TEST(SaveDataGrid, TotalsOfADamagedSaveStopAtTheirRange) {
+    SaveData save;
+    for (int level = 0; level < 3; ++level)
+        for (int stage = 0; stage < 25; ++stage) {
+            save.setSingleStageStarPoint(0, level, stage, INT32_MAX);
+            save.setSingleStageScore(0, level, stage, INT64_MAX);
+            save.setSingleStageStarPoint(2, level, stage, INT32_MIN);
+            save.setSingleStageScore(2, level, stage, INT64_MIN);
+        }
+    EXPECT_EQ(save.getSingleStageStarLevelTotalPoint(0, 1), INT32_MAX);
+    EXPECT_EQ(save.getSingleStageStarAllTotalPoint(0), INT32_MAX);
+    EXPECT_EQ(save.getSingleBigStageStarPoint(0, 3), INT32_MAX);
+    EXPECT_EQ(save.getSingleStageScoreLevelTotalPoint(0, 2), INT64_MAX);
+    EXPECT_EQ(save.getSingleStageScoreAllTotalPoint(0), INT64_MAX);
+    EXPECT_EQ(save.getSingleStageStarAllTotalPoint(2), INT32_MIN);
+    EXPECT_EQ(save.getSingleStageScoreAllTotalPoint(2), INT64_MIN);
 }
 
 // --- the save's JSON ------------------------------------------------------------------------
