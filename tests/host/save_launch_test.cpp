@@ -17,9 +17,9 @@
 #include "app/save_data.h"
 #include "app/save_file_reader.h"
 #include "app/save_info_data.h"
-#include "app/scramble.h"
 #include "host/host_run.h"
 #include "host/phone.h"
+#include "kit/scramble.h"
 #include "tests/platform/engine/file_fixtures.h"
 
 namespace host {
