@@ -126,6 +126,7 @@ public:
     int getGameOverPlayCnt();
     void setGameOverPlayCnt(int count);
     int getGameSpeed();
+    // Sets gameSpeed and stores it for the next launch.
     void setGameSpeed(int speedIndex);
 
     // --- main layer and rewarded videos ------------------------------------------------------
