@@ -215,11 +215,7 @@ void AppManager::requestItemPriceData() {
 
 void AppManager::setItemPriceData(const std::string& json) {
     pricesReceived = true;
-    const std::optional<Json::Value> prices = parseObject(json);
-    if (!prices) return;
-    const std::vector<std::string>& ids = shopProductIds();
-    for (size_t i = 0; i < ids.size(); ++i)
-        VarList::getInstance()->setShop_ItemPriceString(0, static_cast<int>(i), textOf(*prices, ids[i].c_str()));
+    VarList::getInstance()->setShop_ItemPriceStrings(json);
 }
 
 void AppManager::setItemPriceDataIos(const std::string& text) {

@@ -158,6 +158,32 @@ void SaveData::setUpgradeState(int slot, int state) { store_->SetVarInt32(Key("G
 int64_t SaveData::getUpgradeEndTime(int slot) const { return store_->GetVarInt64(Key("GM_UPENDTM%d", slot)); }
 void SaveData::setUpgradeEndTime(int slot, int64_t ms) { store_->SetVarInt64(Key("GM_UPENDTM%d", slot), ms); }
 
+std::vector<int32_t> SaveData::getGrantedPayments() const {
+    const int count = std::clamp(store_->GetVarInt32("SVDT_PAIDCNT"), 0, kGrantedPaymentCount);
+    std::vector<int32_t> ids;
+    ids.reserve(count);
+    for (int n = 0; n < count; ++n) ids.push_back(store_->GetVarInt32(Key("SVDT_PAIDID%d", n)));
+    return ids;
+}
+
+bool SaveData::isPaymentGranted(int32_t paymentId) const {
+    const std::vector<int32_t> ids = getGrantedPayments();
+    return std::find(ids.begin(), ids.end(), paymentId) != ids.end();
+}
+
+void SaveData::addGrantedPayment(int32_t paymentId) {
+    std::vector<int32_t> ids = getGrantedPayments();
+    ids.push_back(paymentId);
+    setGrantedPayments(ids);
+}
+
+void SaveData::setGrantedPayments(const std::vector<int32_t>& ids) {
+    const size_t first = ids.size() > kGrantedPaymentCount ? ids.size() - kGrantedPaymentCount : 0;
+    int count = 0;
+    for (size_t i = first; i < ids.size(); ++i) store_->SetVarInt32(Key("SVDT_PAIDID%d", count++), ids[i]);
+    store_->SetVarInt32("SVDT_PAIDCNT", count);
+}
+
 int SaveData::getSingleStageStarLevelTotalPoint(int mode, int level) const {
     int total = 0;
     for (int stage = 0; stage < stageCount(mode, level); ++stage)
@@ -275,6 +301,10 @@ std::string SaveData::toJsonStr() const {
     }
     root["appdatacnt"] = static_cast<int>(appData.size());
     root["appdatalist"] = std::move(appData);
+
+    Json::Value paid(Json::arrayValue);
+    for (const int32_t id : getGrantedPayments()) paid.append(id);
+    root["paidids"] = std::move(paid);
     return save_value::styledText(root);
 }
 
@@ -336,4 +366,14 @@ void SaveData::takeOver(const Json::Value& root, int64_t saveIdx) {
         setAppDataHundredths(toInt32(member(entry, "m")), toInt32(member(entry, "s")),
                              hundredthsOfReal(toReal(member(entry, "v"))));
     });
+    // Saves from before the list have none; an entry that is no payment id is skipped.
+    std::vector<int32_t> paid;
+    if (const Json::Value* list = member(root, "paidids"); list && list->isArray()) {
+        for (const Json::Value& entry : *list) {
+            const int64_t id = toInt64(&entry);
+            if (id != 0 && id >= std::numeric_limits<int32_t>::min() && id <= std::numeric_limits<int32_t>::max())
+                paid.push_back(static_cast<int32_t>(id));
+        }
+    }
+    setGrantedPayments(paid);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class UVarEncrypt;
 namespace Json {
@@ -23,6 +24,9 @@ public:
     static constexpr int kLevelCount = 3;  // 0 easy, 1 normal, 2 hard
     static constexpr int kUpgradeSlotCount = 8;
     static constexpr int kAppDataMainCount = 15;
+    // Store payments remembered as granted: enough to outlast any confirmation that the store
+    // is late to take in, few enough to keep the file small.
+    static constexpr int kGrantedPaymentCount = 32;
 
     // Main codes of the app data.
     enum AppDataMain {
@@ -128,6 +132,12 @@ public:
     int64_t getUpgradeEndTime(int slot) const;
     void setUpgradeEndTime(int slot, int64_t ms);
 
+    // Ids of the store payments granted into this save, oldest first, at most
+    // kGrantedPaymentCount (adding one more drops the oldest). A save without the list has none.
+    std::vector<int32_t> getGrantedPayments() const;
+    bool isPaymentGranted(int32_t paymentId) const;
+    void addGrantedPayment(int32_t paymentId);
+
     // Totals over the stage grid; 0 for a mode outside 0-2 or a level outside 0-2. The sums
     // saturate at their type's range (a damaged save may hold any value).
     int getSingleStageStarLevelTotalPoint(int mode, int level) const;
@@ -153,6 +163,8 @@ public:
 
 private:
     void takeOver(const Json::Value& root, int64_t saveIdx);
+    // Keeps the last kGrantedPaymentCount of `ids`.
+    void setGrantedPayments(const std::vector<int32_t>& ids);
 
     std::unique_ptr<UVarEncrypt> store_;
 };

@@ -58,6 +58,7 @@ CCPopLayer::~CCPopLayer() {
     // Only a target that still holds a reference: one at zero is inside its own destructor,
     // which is how a screen that is torn down takes its unanswered pop-ups with it.
     if (!closed_ && noClick_.isSet() && noClick_.target->getReferenceCount() > 0) noClick_.run();
+    for (Slot* slot : {&yes_, &no_, &ok_, &noClick_, &hide_}) setSlot(*slot, nullptr, nullptr);
     engine::safeRelease(messageLabel_);
 }
 
@@ -93,7 +94,11 @@ bool CCPopLayer::init() {
 
 // --- lifecycle ---------------------------------------------------------------------------------
 
-void CCPopLayer::onEnter() { VlLayer::onEnter(); }
+void CCPopLayer::onEnter() {
+    VlLayer::onEnter();
+    // Now in its place in the tree: a target that opened it from above need not be held.
+    for (Slot* slot : {&yes_, &no_, &ok_, &noClick_, &hide_}) holdTarget(*slot);
+}
 void CCPopLayer::onExit() { VlLayer::onExit(); }
 void CCPopLayer::update(float dt) { VlLayer::update(dt); }
 
@@ -157,10 +162,32 @@ void CCPopLayer::setBackground(engine::Node* sprite, float fx, float fy) {
 
 // --- answer buttons ----------------------------------------------------------------------------
 
+void CCPopLayer::setSlot(Slot& slot, Ref* target, PopCallback callback) {
+    if (slot.held) engine::safeRelease(slot.target);
+    slot = {target, callback, false};
+    holdTarget(slot);
+}
+
+void CCPopLayer::holdTarget(Slot& slot) {
+    const bool hold = slot.target && !isAncestor(slot.target);
+    if (hold == slot.held) return;
+    if (hold)
+        slot.target->retain();
+    else
+        slot.target->release();
+    slot.held = hold;
+}
+
+bool CCPopLayer::isAncestor(const Ref* target) const {
+    for (const engine::Node* node = getParent(); node; node = node->getParent())
+        if (static_cast<const Ref*>(node) == target) return true;
+    return false;
+}
+
 CCTouchSprite* CCPopLayer::addAnswerButton(Slot& slot, Ref* target, PopCallback callback, Source source,
                                            const char* normal, const char* pressed, bool autoPressed, float x,
                                            float y, int z, ClickCallback handler) {
-    slot = {target, callback};
+    setSlot(slot, target, callback);
     const bool frame = source == Source::Frame;
     auto* button = new (std::nothrow) CCTouchSprite();
     if (!button) return nullptr;

@@ -245,8 +245,9 @@ TEST_F(MessagesTest, PricesArriveThroughSetData) {
     EXPECT_TRUE(manager->pricesReceived);
     for (int i = 0; i < 13; ++i) EXPECT_EQ(VarList::getInstance()->getShop_ItemPriceString(0, i), "") << i;
 
-    manager->setItemPriceData(R"({"td_shop_ruby_1":"$1","td_big_chance":"$9"})");
+    manager->setItemPriceData(R"({"td_shop_ruby_1":"$1","td_shop_ruby_2":1200,"td_big_chance":"$9"})");
     EXPECT_EQ(VarList::getInstance()->getShop_ItemPriceString(0, 0), "$1");
+    EXPECT_EQ(VarList::getInstance()->getShop_ItemPriceString(0, 1), "1200") << "a number is shown as its text";
     EXPECT_EQ(VarList::getInstance()->getShop_ItemPriceString(0, 12), "$9");
     manager->setItemPriceData("damaged");
     EXPECT_EQ(VarList::getInstance()->getShop_ItemPriceString(0, 0), "$1");
