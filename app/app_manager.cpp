@@ -9,9 +9,10 @@
 #include "app/loading_layer.h"
 #include "app/reward_listener.h"
 #include "app/var_list.h"
-#include "battle/rules/game_raw_data.h"
-#include "battle/rules/player_data_info.h"
+#include "gamedata/game_raw_data.h"
+#include "gamedata/player_data_info.h"
 #include "kit/game_random.h"
+#include "kit/ui_sound.h"
 #include "kit/wall_clock.h"
 #include "platform/android/java_glue.h"
 #include "platform/engine/director.h"
@@ -101,6 +102,9 @@ bool AppManager::init() {
     listeners->push_back(this);
 
     soundLoad();
+    ui_sound::setPlayer([](const char* name) {
+        if (AppManager* manager = AppManager::sharedAppManager()) manager->playSoundEffect(name);
+    });
     stringLoad();
     vlutils::srand();
 

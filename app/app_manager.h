@@ -126,6 +126,7 @@ public:
     int getGameOverPlayCnt();
     void setGameOverPlayCnt(int count);
     int getGameSpeed();
+    // Sets gameSpeed and stores it for the next launch.
     void setGameSpeed(int speedIndex);
 
     // --- main layer and rewarded videos ------------------------------------------------------
@@ -332,7 +333,7 @@ public:
     void sendMyWinLose();
     // Asks the Java side for the prices of the 13 store products.
     static void requestItemPriceData();
-    // Stores the prices of a JSON object keyed by product id; pricesReceived = true.
+    // pricesReceived = true; the answer's price texts go to VarList::setShop_ItemPriceStrings.
     void setItemPriceData(const std::string& json);
     // Stores the "|"-separated prices in product order.
     void setItemPriceDataIos(const std::string& text);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -15,7 +16,7 @@
 #include "app/bridge/platform_bridge.h"
 #include "app/reward_listener.h"
 #include "app/var_list.h"
-#include "battle/rules/player_data_info.h"
+#include "gamedata/player_data_info.h"
 
 namespace {
 
@@ -214,11 +215,7 @@ void AppManager::requestItemPriceData() {
 
 void AppManager::setItemPriceData(const std::string& json) {
     pricesReceived = true;
-    const std::optional<Json::Value> prices = parseObject(json);
-    if (!prices) return;
-    const std::vector<std::string>& ids = shopProductIds();
-    for (size_t i = 0; i < ids.size(); ++i)
-        VarList::getInstance()->setShop_ItemPriceString(0, static_cast<int>(i), textOf(*prices, ids[i].c_str()));
+    VarList::getInstance()->setShop_ItemPriceStrings(json);
 }
 
 void AppManager::setItemPriceDataIos(const std::string& text) {
@@ -239,7 +236,10 @@ void AppManager::deliverVideoReward(int amount) {
         rewardListener->onReward(amount);
         return;
     }
-    pendingVideoReward += amount;
+    // Rewards the Java side reports add up, but never wrap past the 32-bit range.
+    const int64_t total = int64_t{pendingVideoReward} + amount;
+    pendingVideoReward = static_cast<int32_t>(
+        std::clamp<int64_t>(total, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 int32_t AppManager::takePendingVideoReward() {

@@ -79,15 +79,11 @@ void AppManager::pvrPlistImageAsyncCallback(engine::Texture2D* texture) {
     if (resourceKind != kMenuSet && resourceKind != kBattleSet) return;
     const std::vector<std::string>& sheets = resourceSheets(resourceKind);
     if (resourceCount < 0 || static_cast<size_t>(resourceCount) >= sheets.size()) return;
+    // A texture that did not load blocks its set: the set never completes, and the loading
+    // overlay gives up on it rather than open a screen without its pictures.
+    if (!texture) return;
     const std::string& sheet = sheets[static_cast<size_t>(resourceCount)];
-    engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
-    if (texture) {
-        frames->addSpriteFramesWithFile(frameListOf(sheet), texture);
-    } else {
-        // A texture that did not load: its frames stand on a placeholder, as for any frame list
-        // whose image is missing, so the set still completes.
-        frames->addSpriteFramesWithFile(frameListOf(sheet), textureOf(sheet));
-    }
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(frameListOf(sheet), texture);
     ++resourceCount;
     loadNextSheet();
 }

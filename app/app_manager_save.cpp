@@ -12,8 +12,8 @@
 #include "app/bridge/platform_bridge.h"
 #include "app/launch_records.h"
 #include "app/save_file_reader.h"
-#include "app/scramble.h"
-#include "battle/rules/player_data_info.h"
+#include "gamedata/player_data_info.h"
+#include "kit/scramble.h"
 #include "kit/text_utils.h"
 #include "kit/whole_file.h"
 #include "platform/engine/file_utils.h"
@@ -25,6 +25,9 @@ constexpr const char* kSaveInfoFile = "vlsi.sav";
 constexpr const char* kDownListFile = "kdownlist.lst";
 // The previous good copy of a file, written just before the file is replaced.
 constexpr const char* kBackupSuffix = ".bak";
+// The latest damaged or unreadable copy of a file, kept when a write replaces it: the backup
+// holds the player's progress, this is only for recovery by hand.
+constexpr const char* kDamagedSuffix = ".damaged";
 // A save that the name reconciliation replaced: "<file>.kept1", "<file>.kept2", ...
 constexpr const char* kKeptSuffix = ".kept";
 constexpr int kMaxKeptCopies = 999;
@@ -49,35 +52,49 @@ std::optional<std::string> readWritableFile(const std::string& name) {
 }
 
 struct SaveFile {
-    std::string name;   // the file it came from
-    std::string bytes;  // as on the disk
-    std::string text;   // unscrambled
+    std::string name;        // the file it came from
+    std::string bytes;       // as on the disk
+    std::string text;        // unscrambled
+    int damagedMembers = 0;  // 0: clean
 };
 
-// The first of `name` and its backup that holds a readable save.
-std::optional<SaveFile> readSaveFile(const std::string& name) {
-    for (const std::string& candidate : {name, name + kBackupSuffix}) {
-        std::optional<std::string> bytes = readWritableFile(candidate);
-        if (!bytes) continue;
-        if (std::optional<std::string> text = readableSaveText(*bytes))
-            return SaveFile{candidate, std::move(*bytes), std::move(*text)};
-    }
-    return std::nullopt;
+std::optional<SaveFile> readSaveCopy(const std::string& name, SaveFileKind kind) {
+    std::optional<std::string> bytes = readWritableFile(name);
+    if (!bytes) return std::nullopt;
+    std::optional<SaveText> text = readSaveText(*bytes, kind);
+    if (!text) return std::nullopt;
+    return SaveFile{name, std::move(*bytes), std::move(text->text), text->damagedMembers};
+}
+
+// The best copy of `name`: the file itself when it is clean, else its backup when that is clean,
+// else the one of the two with fewer damaged members (the file itself, the newer, on a tie).
+std::optional<SaveFile> readSaveFile(const std::string& name, SaveFileKind kind) {
+    std::optional<SaveFile> file = readSaveCopy(name, kind);
+    if (file && file->damagedMembers == 0) return file;
+    std::optional<SaveFile> backup = readSaveCopy(name + kBackupSuffix, kind);
+    if (backup && (!file || backup->damagedMembers < file->damagedMembers)) return backup;
+    return file;
 }
 
 // Writes `text` scrambled over `name`. The file it replaces becomes the backup first, but only
-// when it is itself readable: a damaged file must not push a good backup out.
-bool writeSaveFile(const std::string& name, const std::string& text) {
-    if (std::optional<std::string> old = readWritableFile(name); old && readableSaveText(*old))
-        vlutils::saveFile((name + kBackupSuffix).c_str(), old->data(), old->size());
+// when it is clean: a damaged file must not push a good backup out. Any other file there is kept
+// as "<name>.damaged" instead; when that copy cannot be written, neither is the file.
+bool writeSaveFile(const std::string& name, const std::string& text, SaveFileKind kind) {
+    if (std::optional<std::string> old = readWritableFile(name); old && !old->empty()) {
+        const std::optional<SaveText> oldText = readSaveText(*old, kind);
+        if (oldText && oldText->damagedMembers == 0)
+            vlutils::saveFile((name + kBackupSuffix).c_str(), old->data(), old->size());
+        else if (!vlutils::saveFile((name + kDamagedSuffix).c_str(), old->data(), old->size()))
+            return false;
+    }
     const std::string bytes = scrambledCopy(text);
     return vlutils::saveFile(name.c_str(), bytes.data(), bytes.size());
 }
 
-// Copies the readable save of `name` (or of its backup) to the first free "<name>.kept<n>".
+// Copies the best save of `name` (itself or its backup) to the first free "<name>.kept<n>".
 // True when there was nothing readable to keep or the copy was written.
 bool keepSaveAside(const std::string& name) {
-    const std::optional<SaveFile> file = readSaveFile(name);
+    const std::optional<SaveFile> file = readSaveFile(name, SaveFileKind::Save);
     if (!file) return true;
     for (int n = 1; n <= kMaxKeptCopies; ++n) {
         const std::string aside = name + kKeptSuffix + std::to_string(n);
@@ -165,30 +182,30 @@ void AppManager::initSaveData() {
 }
 
 bool AppManager::saveSaveData() {
-    saveData->setSaveIdx(saveData->getSaveIdx() + 1);
-    return writeSaveFile(saveFileName(saveIndex), saveData->toJsonStr());
+    saveData->raiseSaveIdx();
+    return writeSaveFile(saveFileName(saveIndex), saveData->toJsonStr(), SaveFileKind::Save);
 }
 
 bool AppManager::loadSaveData() {
-    const std::optional<SaveFile> file = readSaveFile(saveFileName(saveIndex));
+    const std::optional<SaveFile> file = readSaveFile(saveFileName(saveIndex), SaveFileKind::Save);
     if (!file) return false;
     saveData->setfromJsonString(file->text);
     return true;
 }
 
 std::string AppManager::loadSaveDataIndex(int slot) {
-    std::optional<SaveFile> file = readSaveFile(saveFileName(slot));
+    std::optional<SaveFile> file = readSaveFile(saveFileName(slot), SaveFileKind::Save);
     return file ? std::move(file->text) : std::string();
 }
 
 bool AppManager::saveSaveDataInfo() {
     AppManager* manager = sharedAppManager();
     if (!manager) return false;
-    return writeSaveFile(kSaveInfoFile, manager->saveInfo->toJsonStr());
+    return writeSaveFile(kSaveInfoFile, manager->saveInfo->toJsonStr(), SaveFileKind::SaveInfo);
 }
 
 bool AppManager::loadSaveDataInfo() {
-    const std::optional<SaveFile> file = readSaveFile(kSaveInfoFile);
+    const std::optional<SaveFile> file = readSaveFile(kSaveInfoFile, SaveFileKind::SaveInfo);
     if (!file) return false;
     saveInfo->setfromJsonString(file->text);
     return true;
@@ -197,7 +214,7 @@ bool AppManager::loadSaveDataInfo() {
 void AppManager::syncSavedGameData() {
     AppManager* manager = sharedAppManager();
     if (!manager) return;
-    manager->saveData->setSaveIdx(manager->saveData->getSaveIdx() + 1);
+    manager->saveData->raiseSaveIdx();
     Json::Value command(Json::objectValue);
     command["cmd"] = "changejavadata";
     command["value"] = manager->saveData->toJsonStr();
@@ -223,13 +240,12 @@ bool AppManager::loadSaveAtStart() {
     if (saveIndex < 0 || saveIndex >= SaveInfoData::kMaxSlots) saveIndex = 0;
     saveName = saveInfo->getUserName(saveIndex);
 
-    // The counter moves only when the file was taken over; a file that was not (its counter no
-    // larger than the empty save's) must not be migrated, which would write the empty save.
-    const int64_t counterBefore = saveData->getSaveIdx();
-    const bool read = loadSaveData();
-    if (read && saveData->getSaveIdx() != counterBefore) checkSaveFileVersion();
+    // The best copy is the player's progress whatever its counter: the counter decides between
+    // two saves, never between a save and the empty record in memory.
+    const std::optional<SaveFile> file = readSaveFile(saveFileName(saveIndex), SaveFileKind::Save);
+    if (file && saveData->replaceWith(file->text)) checkSaveFileVersion();
     checkSaveName();
-    return read;
+    return file.has_value();
 }
 
 void AppManager::checkSaveFileVersion() {

@@ -83,4 +83,7 @@ void AppManager::setSavedPopEnd(bool on) { setBool("SVD_POP_END", on); }
 int AppManager::getGameOverPlayCnt() { return getInt("GMEOVRCNT", 0); }
 void AppManager::setGameOverPlayCnt(int count) { setInt("GMEOVRCNT", count); }
 int AppManager::getGameSpeed() { return getInt("GMSPDIDX", 0); }
-void AppManager::setGameSpeed(int speedIndex) { setInt("GMSPDIDX", speedIndex); }
+void AppManager::setGameSpeed(int speedIndex) {
+    gameSpeed = speedIndex;
+    setInt("GMSPDIDX", speedIndex);
+}

@@ -5,7 +5,7 @@
 
 #include "app/app_manager.h"
 #include "app/var_list.h"
-#include "battle/rules/game_raw_data.h"
+#include "gamedata/game_raw_data.h"
 #include "kit/calendar_time.h"
 
 namespace {

@@ -99,8 +99,8 @@ std::vector<uint8_t> billMakePacket(const std::string& phone, const std::string&
     return packet;
 }
 
-void BillthreadFunc() {
-    const BillLogSettings where = billLogSettings();
+void BillthreadFunc(const BillReport& report) {
+    const BillLogSettings& where = report.settings;
     if (where.host.empty()) return;
     const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
     if (sock < 0) return;
@@ -121,12 +121,12 @@ void BillthreadFunc() {
     std::memcpy(&address, found->ai_addr, std::min(sizeof address, static_cast<size_t>(found->ai_addrlen)));
     freeaddrinfo(found);
     address.sin_family = AF_INET;
-    address.sin_port = htons(g_billTest ? where.testPort : where.port);
+    address.sin_port = htons(report.test ? where.testPort : where.port);
     if (::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(sock);
         return;
     }
-    const std::vector<uint8_t> packet = billMakePacket(g_strPhoneNo, g_strGameKind, g_strBillCode, g_billMoney, where.mask);
+    const std::vector<uint8_t> packet = billMakePacket(report.phone, report.gameKind, report.billCode, report.amount, where.mask);
     _billsend(sock, reinterpret_cast<const char*>(packet.data()), static_cast<int>(packet.size()));
     ::close(sock);
 }
@@ -138,9 +138,10 @@ void BillLog_Connect(const std::string& phone, const std::string& gameKind, cons
     g_strBillCode = billCode;
     g_billMoney = amount;
     g_billTest = test;
+    BillReport report{phone, gameKind, billCode, amount, test, billLogSettings()};
     Reports& all = reports();
     std::lock_guard<std::mutex> lock(all.mutex);
-    all.threads.emplace_back(BillthreadFunc);
+    all.threads.emplace_back([report = std::move(report)] { BillthreadFunc(report); });
 }
 
 void BillLog_Close() {}

@@ -1,7 +1,8 @@
 #pragma once
 // The billing log: one purchase record sent as a 40-byte packet over TCP to a logging server, on a
-// thread of its own. Reports are to be started one at a time (the thread reads the globals without
-// a lock).
+// thread of its own. Each report thread works on its own copy of the record and of the settings
+// taken when the report was started, so reports may overlap. The globals keep the last record
+// started, for the main thread only.
 
 #include <cstdint>
 #include <string>
@@ -34,7 +35,16 @@ void BillLog_Close();
 // Waits for the reports started so far to end (tests and shutdown).
 void BillLog_Join();
 
-void BillthreadFunc();
+// One report as it was started.
+struct BillReport {
+    std::string phone;
+    std::string gameKind;
+    std::string billCode;
+    int amount = 0;
+    bool test = false;
+    BillLogSettings settings;
+};
+void BillthreadFunc(const BillReport& report);
 bool _billsend(int socket, const char* data, int length);
 int32_t _billmakeint(uint8_t a, uint8_t b, uint8_t c, uint8_t d);
 

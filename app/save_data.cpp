@@ -1,6 +1,8 @@
 #include "app/save_data.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 
 #include "app/app_manager.h"
 #include "app/save_value.h"
@@ -23,6 +25,14 @@ struct Key {
     operator const char*() const { return text; }
     char text[64];
 };
+
+// a + b, stopping at the ends of T's range.
+template <class T>
+T saturatingSum(T a, T b) {
+    T sum;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
+}
 
 bool inGrid(int mode, int level) { return mode >= 0 && mode < SaveData::kModeCount && level >= 0 && level < SaveData::kLevelCount; }
 
@@ -60,6 +70,10 @@ bool SaveData::getSaveSvrNameOn() const { return store_->GetVarInt32("SVDT_SVNAM
 void SaveData::setSaveSvrNameOn(bool on) { store_->SetVarInt32("SVDT_SVNAMEON", on ? 1 : 0); }
 int64_t SaveData::getSaveIdx() const { return store_->GetVarInt64("SVDT_SVIDX"); }
 void SaveData::setSaveIdx(int64_t index) { store_->SetVarInt64("SVDT_SVIDX", index); }
+void SaveData::raiseSaveIdx() {
+    const int64_t index = getSaveIdx();
+    if (index < kMaxSaveIdx) setSaveIdx(index + 1);
+}
 bool SaveData::getReviewClicked() const { return store_->GetVarInt32("SVDT_RVWCLKD") == 1; }
 void SaveData::setReviewClicked(bool clicked) { store_->SetVarInt32("SVDT_RVWCLKD", clicked ? 1 : 0); }
 
@@ -78,8 +92,7 @@ void SaveData::setVipEndTime(int64_t ms) { store_->SetVarInt64("SVDT_VIPENDTM", 
 void SaveData::addVipEndTime(int64_t ms, int64_t nowMs) {
     // A period that has already run out counts from now: extending from its past end would lose
     // part of what was just bought.
-    const int64_t end = getVipEndTime();
-    setVipEndTime((end > nowMs ? end : nowMs) + ms);
+    setVipEndTime(saturatingSum(std::max(getVipEndTime(), nowMs), ms));
 }
 
 void SaveData::addVipEndTime(int64_t ms) {
@@ -145,27 +158,57 @@ void SaveData::setUpgradeState(int slot, int state) { store_->SetVarInt32(Key("G
 int64_t SaveData::getUpgradeEndTime(int slot) const { return store_->GetVarInt64(Key("GM_UPENDTM%d", slot)); }
 void SaveData::setUpgradeEndTime(int slot, int64_t ms) { store_->SetVarInt64(Key("GM_UPENDTM%d", slot), ms); }
 
+std::vector<int32_t> SaveData::getGrantedPayments() const {
+    const int count = std::clamp(store_->GetVarInt32("SVDT_PAIDCNT"), 0, kGrantedPaymentCount);
+    std::vector<int32_t> ids;
+    ids.reserve(count);
+    for (int n = 0; n < count; ++n) ids.push_back(store_->GetVarInt32(Key("SVDT_PAIDID%d", n)));
+    return ids;
+}
+
+bool SaveData::isPaymentGranted(int32_t paymentId) const {
+    const std::vector<int32_t> ids = getGrantedPayments();
+    return std::find(ids.begin(), ids.end(), paymentId) != ids.end();
+}
+
+void SaveData::addGrantedPayment(int32_t paymentId) {
+    std::vector<int32_t> ids = getGrantedPayments();
+    ids.push_back(paymentId);
+    setGrantedPayments(ids);
+}
+
+void SaveData::setGrantedPayments(const std::vector<int32_t>& ids) {
+    const size_t first = ids.size() > kGrantedPaymentCount ? ids.size() - kGrantedPaymentCount : 0;
+    int count = 0;
+    for (size_t i = first; i < ids.size(); ++i) store_->SetVarInt32(Key("SVDT_PAIDID%d", count++), ids[i]);
+    store_->SetVarInt32("SVDT_PAIDCNT", count);
+}
+
 int SaveData::getSingleStageStarLevelTotalPoint(int mode, int level) const {
     int total = 0;
-    for (int stage = 0; stage < stageCount(mode, level); ++stage) total += getSingleStageStarPoint(mode, level, stage);
+    for (int stage = 0; stage < stageCount(mode, level); ++stage)
+        total = saturatingSum(total, getSingleStageStarPoint(mode, level, stage));
     return total;
 }
 
 int SaveData::getSingleStageStarAllTotalPoint(int mode) const {
     int total = 0;
-    for (int level = 0; level < kLevelCount; ++level) total += getSingleStageStarLevelTotalPoint(mode, level);
+    for (int level = 0; level < kLevelCount; ++level)
+        total = saturatingSum(total, getSingleStageStarLevelTotalPoint(mode, level));
     return total;
 }
 
 int64_t SaveData::getSingleStageScoreLevelTotalPoint(int mode, int level) const {
     int64_t total = 0;
-    for (int stage = 0; stage < stageCount(mode, level); ++stage) total += getSingleStageScore(mode, level, stage);
+    for (int stage = 0; stage < stageCount(mode, level); ++stage)
+        total = saturatingSum(total, getSingleStageScore(mode, level, stage));
     return total;
 }
 
 int64_t SaveData::getSingleStageScoreAllTotalPoint(int mode) const {
     int64_t total = 0;
-    for (int level = 0; level < kLevelCount; ++level) total += getSingleStageScoreLevelTotalPoint(mode, level);
+    for (int level = 0; level < kLevelCount; ++level)
+        total = saturatingSum(total, getSingleStageScoreLevelTotalPoint(mode, level));
     return total;
 }
 
@@ -185,7 +228,8 @@ int SaveData::getSingleStageClearedAllTotal(int mode) const {
 int SaveData::getSingleBigStageStarPoint(int mode, int stage) const {
     if (!inGrid(mode, 0)) return 0;
     int total = 0;
-    for (int level = 0; level < kLevelCount; ++level) total += getSingleStageStarPoint(mode, level, stage);
+    for (int level = 0; level < kLevelCount; ++level)
+        total = saturatingSum(total, getSingleStageStarPoint(mode, level, stage));
     return total;
 }
 
@@ -257,6 +301,10 @@ std::string SaveData::toJsonStr() const {
     }
     root["appdatacnt"] = static_cast<int>(appData.size());
     root["appdatalist"] = std::move(appData);
+
+    Json::Value paid(Json::arrayValue);
+    for (const int32_t id : getGrantedPayments()) paid.append(id);
+    root["paidids"] = std::move(paid);
     return save_value::styledText(root);
 }
 
@@ -267,7 +315,20 @@ bool SaveData::setData(const std::string& text) {
 
     const int64_t saveIdx = toInt64(member(root, "m_saveIdx"));
     if (getSaveIdx() >= saveIdx) return false;
+    takeOver(root, saveIdx);
+    return true;
+}
 
+bool SaveData::replaceWith(const std::string& text) {
+    using namespace save_value;
+    Json::Value root;
+    if (!parseObject(text, root)) return false;
+    takeOver(root, std::max<int64_t>(toInt64(member(root, "m_saveIdx")), 0));
+    return true;
+}
+
+void SaveData::takeOver(const Json::Value& root, int64_t saveIdx) {
+    using namespace save_value;
     setFileVersion(toInt32(member(root, "file_version")));
     setSaveName(toText(member(root, "m_savename"), "local"));
     setSaveSvrNameOn(toBool(member(root, "m_savenameon")));
@@ -305,5 +366,14 @@ bool SaveData::setData(const std::string& text) {
         setAppDataHundredths(toInt32(member(entry, "m")), toInt32(member(entry, "s")),
                              hundredthsOfReal(toReal(member(entry, "v"))));
     });
-    return true;
+    // Saves from before the list have none; an entry that is no payment id is skipped.
+    std::vector<int32_t> paid;
+    if (const Json::Value* list = member(root, "paidids"); list && list->isArray()) {
+        for (const Json::Value& entry : *list) {
+            const int64_t id = toInt64(&entry);
+            if (id != 0 && id >= std::numeric_limits<int32_t>::min() && id <= std::numeric_limits<int32_t>::max())
+                paid.push_back(static_cast<int32_t>(id));
+        }
+    }
+    setGrantedPayments(paid);
 }

@@ -9,8 +9,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class UVarEncrypt;
+namespace Json {
+class Value;
+}
 
 class SaveData {
 public:
@@ -20,6 +24,9 @@ public:
     static constexpr int kLevelCount = 3;  // 0 easy, 1 normal, 2 hard
     static constexpr int kUpgradeSlotCount = 8;
     static constexpr int kAppDataMainCount = 15;
+    // Store payments remembered as granted: enough to outlast any confirmation that the store
+    // is late to take in, few enough to keep the file small.
+    static constexpr int kGrantedPaymentCount = 32;
 
     // Main codes of the app data.
     enum AppDataMain {
@@ -65,6 +72,11 @@ public:
     // The save counter: raised by every file write and cloud sync.
     int64_t getSaveIdx() const;
     void setSaveIdx(int64_t index);
+    // The counter stops rising here (2^53, far beyond any real count) rather than wrapping
+    // negative: a damaged save or cloud copy may bring any counter.
+    static constexpr int64_t kMaxSaveIdx = int64_t{1} << 53;
+    // One count up, up to kMaxSaveIdx; a larger counter stays as it is.
+    void raiseSaveIdx();
     bool getReviewClicked() const;
     void setReviewClicked(bool clicked);
 
@@ -80,7 +92,7 @@ public:
     int64_t getVipEndTime() const;
     void setVipEndTime(int64_t ms);
     // Extends VIP time by `ms`: a running period from its end, otherwise (none set, or run out
-    // but not yet cleared) from `nowMs`.
+    // but not yet cleared) from `nowMs`. The end saturates at the 64-bit range.
     void addVipEndTime(int64_t ms, int64_t nowMs);
     // The same, counting from the application manager's clock.
     void addVipEndTime(int64_t ms);
@@ -120,7 +132,14 @@ public:
     int64_t getUpgradeEndTime(int slot) const;
     void setUpgradeEndTime(int slot, int64_t ms);
 
-    // Totals over the stage grid; 0 for a mode outside 0-2 or a level outside 0-2.
+    // Ids of the store payments granted into this save, oldest first, at most
+    // kGrantedPaymentCount (adding one more drops the oldest). A save without the list has none.
+    std::vector<int32_t> getGrantedPayments() const;
+    bool isPaymentGranted(int32_t paymentId) const;
+    void addGrantedPayment(int32_t paymentId);
+
+    // Totals over the stage grid; 0 for a mode outside 0-2 or a level outside 0-2. The sums
+    // saturate at their type's range (a damaged save may hold any value).
     int getSingleStageStarLevelTotalPoint(int mode, int level) const;
     int getSingleStageStarAllTotalPoint(int mode) const;
     int64_t getSingleStageScoreLevelTotalPoint(int mode, int level) const;
@@ -137,7 +156,15 @@ public:
     // that is not a JSON object changes nothing.
     bool setData(const std::string& text);
     bool setfromJsonString(const std::string& text) { return setData(text); }
+    // Takes over a save's JSON text whatever its counter: the start-up's own save is the player's
+    // progress even when its counter is damaged. A counter below 0 reads as 0. False, changing
+    // nothing, for text that is not a JSON object.
+    bool replaceWith(const std::string& text);
 
 private:
+    void takeOver(const Json::Value& root, int64_t saveIdx);
+    // Keeps the last kGrantedPaymentCount of `ids`.
+    void setGrantedPayments(const std::vector<int32_t>& ids);
+
     std::unique_ptr<UVarEncrypt> store_;
 };

@@ -2,14 +2,34 @@
 
 #include <json/value.h>
 
+#include "app/save_damage.h"
 #include "app/save_value.h"
-#include "app/scramble.h"
+#include "kit/scramble.h"
+
+namespace {
+
+// Unscrambled; whatever follows a zero byte is not part of the text.
+std::string plainText(std::string fileBytes) {
+    scrambleBytes(fileBytes.data(), fileBytes.size());
+    if (const size_t zero = fileBytes.find('\0'); zero != std::string::npos) fileBytes.resize(zero);
+    return fileBytes;
+}
+
+}  // namespace
 
 std::optional<std::string> readableSaveText(std::string fileBytes) {
-    scrambleBytes(fileBytes.data(), fileBytes.size());
-    // Whatever follows a zero byte is not part of the text.
-    if (const size_t zero = fileBytes.find('\0'); zero != std::string::npos) fileBytes.resize(zero);
+    std::string text = plainText(std::move(fileBytes));
     Json::Value root;
-    if (!save_value::parseObject(fileBytes, root)) return std::nullopt;
-    return fileBytes;
+    if (!save_value::parseObject(text, root)) return std::nullopt;
+    return text;
+}
+
+std::optional<SaveText> readSaveText(std::string fileBytes, SaveFileKind kind) {
+    std::string text = plainText(std::move(fileBytes));
+    Json::Value root;
+    if (!save_value::parseObject(text, root)) return std::nullopt;
+    const std::optional<int> damaged =
+        kind == SaveFileKind::Save ? damagedSaveMembers(root) : damagedSaveInfoMembers(root);
+    if (!damaged) return std::nullopt;
+    return SaveText{std::move(text), *damaged};
 }

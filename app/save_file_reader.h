@@ -8,3 +8,14 @@
 // The JSON text of a save file as it lies on the disk: unscrambled and cut at the first zero
 // byte; nullopt when that text is not a JSON object (a damaged or foreign file).
 std::optional<std::string> readableSaveText(std::string fileBytes);
+
+enum class SaveFileKind { Save, SaveInfo };
+
+struct SaveText {
+    std::string text;
+    int damagedMembers = 0;  // see save_damage.h; 0 for a clean text
+};
+
+// The same, judged as a file of that kind: nullopt also for an object that carries none of
+// its members.
+std::optional<SaveText> readSaveText(std::string fileBytes, SaveFileKind kind);

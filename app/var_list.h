@@ -82,9 +82,10 @@ public:
     // Price texts of the store products (row 0, items in kShopProductIds order).
     void setShop_ItemPriceString(int row, int item, const std::string& text);
     std::string getShop_ItemPriceString(int row, int item) const;
-    // The Java side's price answer: a JSON object keyed by product id. Each of the 13 products
-    // gets the text of its member (empty when absent). Text that is not a JSON object changes
-    // nothing and answers false.
+    // The Java side's price answer (the application manager hands it over): a JSON object keyed
+    // by product id. Each of the 13 products gets the text of its member, a number or a boolean
+    // as written, empty when absent or not a single value. Text that is not a JSON object
+    // changes nothing and answers false.
     bool setShop_ItemPriceStrings(const std::string& json);
 
     // Hero towers 0-8: row 0 the currency (1 rubies, otherwise gold), row 1 the price.

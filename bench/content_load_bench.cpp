@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/rules/game_raw_data.h"
+#include "gamedata/game_raw_data.h"
 #include "platform/engine/file_utils.h"
 
 namespace {

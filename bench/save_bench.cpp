@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/save_data.h"
-#include "app/scramble.h"
+#include "kit/scramble.h"
 
 namespace {
 

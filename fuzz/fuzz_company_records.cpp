@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "battle/rules/game_raw_data.h"
 #include "fuzz/fuzz_support.h"
+#include "gamedata/game_raw_data.h"
 
 namespace {
 

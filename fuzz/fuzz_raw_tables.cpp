@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "battle/rules/game_raw_data.h"
 #include "fuzz/fuzz_support.h"
+#include "gamedata/game_raw_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -1,6 +1,7 @@
 // Drives the save readers with arbitrary text: the input is a save file's plain form, scrambled
 // here as it lies on the disk and read back by the manager's own file reader. A text it accepts
-// is taken over by SaveData and SaveInfoData, and a save taken over must also write and read back.
+// is judged for damage as either file and taken over by SaveData and SaveInfoData; a save taken
+// over must also write and read back, and its totals, VIP time and counter must not overflow.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,19 +11,30 @@
 #include "app/save_data.h"
 #include "app/save_file_reader.h"
 #include "app/save_info_data.h"
-#include "app/scramble.h"
+#include "kit/scramble.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string file = scrambledCopy(std::string(reinterpret_cast<const char*>(data), size));
     const std::optional<std::string> text = readableSaveText(file);
     if (!text) return 0;
+    // Judged as either file; a judged text is the same text.
+    for (SaveFileKind kind : {SaveFileKind::Save, SaveFileKind::SaveInfo}) {
+        const std::optional<SaveText> judged = readSaveText(file, kind);
+        if (judged && (judged->text != *text || judged->damagedMembers < 0)) __builtin_trap();
+    }
 
+    // Whatever the values, what the game does with a save it took over must not overflow.
     SaveData save;
-    if (save.setfromJsonString(*text)) {
+    if (save.replaceWith(*text)) {
         SaveData again;
         again.setfromJsonString(save.toJsonStr());
-        save.getSingleStageStarAllTotalPoint(0);
-        save.getSingleStageScoreAllTotalPoint(2);
+        for (int mode = 0; mode < SaveData::kModeCount; ++mode) {
+            save.getSingleStageStarAllTotalPoint(mode);
+            save.getSingleStageScoreAllTotalPoint(mode);
+            save.getSingleBigStageStarPoint(mode, 0);
+        }
+        save.addVipEndTime(int64_t{30} * 86400000, save.getLoginTime());
+        save.raiseSaveIdx();
     }
     SaveInfoData info;
     if (info.setfromJsonString(*text)) {

@@ -14,8 +14,8 @@
 
 #include "app/save_data.h"
 #include "app/save_info_data.h"
-#include "app/scramble.h"
 #include "fuzz/fuzz_support.h"
+#include "kit/scramble.h"
 
 namespace fs = std::filesystem;
 

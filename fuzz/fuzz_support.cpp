@@ -2,14 +2,14 @@
 
 #include <vector>
 
-#include "app/scramble.h"
-#include "battle/rules/battalion_data.h"
-#include "battle/rules/company_data.h"
-#include "battle/rules/enemy_sprite_data.h"
-#include "battle/rules/event_data.h"
-#include "battle/rules/game_raw_data.h"
-#include "battle/rules/platoon_data.h"
-#include "battle/rules/squad_data.h"
+#include "gamedata/battalion_data.h"
+#include "gamedata/company_data.h"
+#include "gamedata/enemy_sprite_data.h"
+#include "gamedata/event_data.h"
+#include "gamedata/game_raw_data.h"
+#include "gamedata/platoon_data.h"
+#include "gamedata/squad_data.h"
+#include "kit/scramble.h"
 
 namespace fuzz_support {
 

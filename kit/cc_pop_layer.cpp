@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "app/app_manager.h"
+#include "kit/ui_sound.h"
 #include "platform/engine/event_listener.h"
 #include "platform/engine/label.h"
 #include "platform/engine/scale9_sprite.h"
@@ -34,10 +34,6 @@ engine::Sprite* pictureFrom(const char* name, bool frame) {
     return frame ? engine::Sprite::createWithSpriteFrameName(name) : engine::Sprite::create(name);
 }
 
-void playSound(const char* name) {
-    if (AppManager* manager = AppManager::sharedAppManager()) manager->playSoundEffect(name);
-}
-
 }  // namespace
 
 CCPopLayer* CCPopLayer::create() {
@@ -62,6 +58,7 @@ CCPopLayer::~CCPopLayer() {
     // Only a target that still holds a reference: one at zero is inside its own destructor,
     // which is how a screen that is torn down takes its unanswered pop-ups with it.
     if (!closed_ && noClick_.isSet() && noClick_.target->getReferenceCount() > 0) noClick_.run();
+    for (Slot* slot : {&yes_, &no_, &ok_, &noClick_, &hide_}) setSlot(*slot, nullptr, nullptr);
     engine::safeRelease(messageLabel_);
 }
 
@@ -97,7 +94,11 @@ bool CCPopLayer::init() {
 
 // --- lifecycle ---------------------------------------------------------------------------------
 
-void CCPopLayer::onEnter() { VlLayer::onEnter(); }
+void CCPopLayer::onEnter() {
+    VlLayer::onEnter();
+    // Now in its place in the tree: a target that opened it from above need not be held.
+    for (Slot* slot : {&yes_, &no_, &ok_, &noClick_, &hide_}) holdTarget(*slot);
+}
 void CCPopLayer::onExit() { VlLayer::onExit(); }
 void CCPopLayer::update(float dt) { VlLayer::update(dt); }
 
@@ -161,10 +162,32 @@ void CCPopLayer::setBackground(engine::Node* sprite, float fx, float fy) {
 
 // --- answer buttons ----------------------------------------------------------------------------
 
+void CCPopLayer::setSlot(Slot& slot, Ref* target, PopCallback callback) {
+    if (slot.held) engine::safeRelease(slot.target);
+    slot = {target, callback, false};
+    holdTarget(slot);
+}
+
+void CCPopLayer::holdTarget(Slot& slot) {
+    const bool hold = slot.target && !isAncestor(slot.target);
+    if (hold == slot.held) return;
+    if (hold)
+        slot.target->retain();
+    else
+        slot.target->release();
+    slot.held = hold;
+}
+
+bool CCPopLayer::isAncestor(const Ref* target) const {
+    for (const engine::Node* node = getParent(); node; node = node->getParent())
+        if (static_cast<const Ref*>(node) == target) return true;
+    return false;
+}
+
 CCTouchSprite* CCPopLayer::addAnswerButton(Slot& slot, Ref* target, PopCallback callback, Source source,
                                            const char* normal, const char* pressed, bool autoPressed, float x,
                                            float y, int z, ClickCallback handler) {
-    slot = {target, callback};
+    setSlot(slot, target, callback);
     const bool frame = source == Source::Frame;
     auto* button = new (std::nothrow) CCTouchSprite();
     if (!button) return nullptr;
@@ -259,7 +282,7 @@ bool CCPopLayer::answer(const Slot& slot, const char* sound, tagCLICK_EVENT_ID i
     if (closed_ || !getTouchListener()->isEnabled() || !inside) return false;
     if (id != CLICK_EVENT_ENDED) return true;
     KeepAlive keep(this);
-    playSound(sound);
+    ui_sound::play(sound);
     slot.run();
     OnClick_Hide_End();
     return true;

@@ -17,6 +17,11 @@
 // reports it only to a target that outlives the owner, never to the dying owner itself or to a
 // dying screen further up. Targets are engine objects freed through release().
 //
+// The pop-up holds a reference on each target that is not one of its ancestors (an overlay that
+// opened the pop-up on its screen, say), so every target it may call outlives it. An ancestor
+// is not held, which would keep it and the pop-up alive for ever; it outlives the pop-up anyway,
+// since it takes the pop-up with it when it goes.
+//
 // Panel coordinates have their origin at the panel's bottom-left corner.
 
 #include <cstddef>
@@ -136,9 +141,9 @@ public:
     CCTouchSprite* addOkBtnFrame(const char* normal, const char* pressed, float x, float y, engine::Ref* target,
                                  PopCallback callback);
 
-    void setNoClickFunc(engine::Ref* target, PopCallback callback) { noClick_ = {target, callback}; }
+    void setNoClickFunc(engine::Ref* target, PopCallback callback) { setSlot(noClick_, target, callback); }
     // Run by the close button, and by the Back key while the close button shows.
-    void setHideClickFunc(engine::Ref* target, PopCallback callback) { hide_ = {target, callback}; }
+    void setHideClickFunc(engine::Ref* target, PopCallback callback) { setSlot(hide_, target, callback); }
 
     // Hides the close button: from then on the Back key runs the Ok answer instead of the hide
     // callback.
@@ -161,8 +166,9 @@ public:
 
 private:
     struct Slot {
-        engine::Ref* target = nullptr;  // not retained: usually the screen that opened the pop-up
+        engine::Ref* target = nullptr;  // usually the screen that opened the pop-up
         PopCallback callback;
+        bool held = false;  // the pop-up holds a reference on the target
         bool isSet() const { return target && callback; }
         void run() const {
             if (isSet()) (target->*callback.get())();
@@ -174,6 +180,11 @@ private:
     CCTouchSprite* addAnswerButton(Slot& slot, engine::Ref* target, PopCallback callback, Source source,
                                    const char* normal, const char* pressed, bool autoPressed, float x, float y,
                                    int z, ClickCallback handler);
+    void setSlot(Slot& slot, engine::Ref* target, PopCallback callback);
+    // Holds the slot's target unless it is an ancestor of the pop-up, and lets go of one that
+    // has become an ancestor.
+    void holdTarget(Slot& slot);
+    bool isAncestor(const engine::Ref* target) const;
     bool answer(const Slot& slot, const char* sound, tagCLICK_EVENT_ID id, bool inside);
     void layOut();
 

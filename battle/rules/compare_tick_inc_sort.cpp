@@ -2,7 +2,7 @@
 
 #include <json/value.h>
 
-#include "battle/rules/raw_table_reader.h"
+#include "gamedata/raw_table_reader.h"
 #include "kit/json_text.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "battle/rules/player_data_info.h"
+#include "gamedata/player_data_info.h"
 
 PlayerGameInfo::PlayerGameInfo() { init(); }
 

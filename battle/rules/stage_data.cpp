@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "battle/rules/big_endian.h"
-#include "battle/rules/record_costs.h"
 #include "battle/rules/stage_container.h"
+#include "gamedata/record_costs.h"
 #include "kit/game_random.h"
 #include "kit/u_var_encrypt.h"
 

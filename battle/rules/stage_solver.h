@@ -20,11 +20,11 @@
 
 #include "battle/rules/ellipse_collision_test.h"
 #include "battle/rules/enemy_route_display.h"
-#include "battle/rules/hero_skill_data.h"
 #include "battle/rules/paht_finder.h"
 #include "battle/rules/path_map.h"
 #include "battle/rules/square_grid.h"
 #include "battle/rules/wave_data.h"
+#include "gamedata/hero_skill_data.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/types.h"
 

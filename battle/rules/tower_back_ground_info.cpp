@@ -1,6 +1,6 @@
 #include "battle/rules/tower_back_ground_info.h"
 
-#include "battle/rules/record_costs.h"
+#include "gamedata/record_costs.h"
 #include "kit/u_var_encrypt.h"
 
 TowerBackGroundInfo::TowerBackGroundInfo(float x_, float y_, int kind_, float cost)

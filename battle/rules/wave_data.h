@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/rules/squad_data.h"
+#include "gamedata/squad_data.h"
 
 // One spawn point of a wave; owns its squads.
 class PointWave {

@@ -6,7 +6,7 @@
 
 #include <list>
 
-#include "battle/rules/bullet_data.h"
+#include "gamedata/bullet_data.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/types.h"
 

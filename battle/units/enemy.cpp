@@ -1,11 +1,11 @@
 #include "battle/units/enemy.h"
 
 #include "app/app_manager.h"
-#include "battle/rules/enemy_data.h"
-#include "battle/rules/enemy_kind.h"
-#include "battle/rules/game_raw_data.h"
-#include "battle/rules/squad_data.h"
 #include "battle/rules/stage_solver.h"
+#include "gamedata/enemy_data.h"
+#include "gamedata/enemy_kind.h"
+#include "gamedata/game_raw_data.h"
+#include "gamedata/squad_data.h"
 #include "platform/engine/node.h"
 #include "platform/engine/sprite.h"
 

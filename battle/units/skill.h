@@ -6,7 +6,7 @@
 
 #include <list>
 
-#include "battle/rules/hero_skill_data.h"
+#include "gamedata/hero_skill_data.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/types.h"
 

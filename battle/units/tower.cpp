@@ -1,12 +1,12 @@
 #include "battle/units/tower.h"
 
 #include "app/app_manager.h"
-#include "battle/rules/game_raw_data.h"
 #include "battle/rules/stage_data.h"
 #include "battle/rules/stage_solver.h"
 #include "battle/rules/tower_back_ground_info.h"
-#include "battle/rules/tower_basic_skill_data.h"
-#include "battle/rules/tower_kind.h"
+#include "gamedata/game_raw_data.h"
+#include "gamedata/tower_basic_skill_data.h"
+#include "gamedata/tower_kind.h"
 
 Tower::Tower() = default;
 

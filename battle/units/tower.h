@@ -8,7 +8,7 @@
 
 #include <list>
 
-#include "battle/rules/tower_data.h"
+#include "gamedata/tower_data.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/types.h"
 
@@ -16,7 +16,7 @@ class CCTouchSprite;
 class Enemy;
 class StageSolver;
 class TowerBackGroundInfo;
-class TowerBasicSkillData;
+struct TowerBasicSkillData;
 struct _SquareGrid;
 
 namespace engine {

@@ -11,15 +11,15 @@
 #include <json/reader.h>
 
 #include "app/app_manager.h"
-#include "platform/engine/scene.h"
-#include "kit/vl_layer.h"
 #include "app/bridge/native_exports.h"
 #include "app/reward_listener.h"
 #include "app/var_list.h"
-#include "battle/rules/player_data_info.h"
+#include "gamedata/player_data_info.h"
+#include "kit/vl_layer.h"
 #include "platform/android/java_glue.h"
 #include "platform/android/java_handlers.h"
 #include "platform/engine/director.h"
+#include "platform/engine/scene.h"
 #include "tests/app/app_manager_fixture.h"
 
 namespace {
@@ -245,8 +245,9 @@ TEST_F(MessagesTest, PricesArriveThroughSetData) {
     EXPECT_TRUE(manager->pricesReceived);
     for (int i = 0; i < 13; ++i) EXPECT_EQ(VarList::getInstance()->getShop_ItemPriceString(0, i), "") << i;
 
-    manager->setItemPriceData(R"({"td_shop_ruby_1":"$1","td_big_chance":"$9"})");
+    manager->setItemPriceData(R"({"td_shop_ruby_1":"$1","td_shop_ruby_2":1200,"td_big_chance":"$9"})");
     EXPECT_EQ(VarList::getInstance()->getShop_ItemPriceString(0, 0), "$1");
+    EXPECT_EQ(VarList::getInstance()->getShop_ItemPriceString(0, 1), "1200") << "a number is shown as its text";
     EXPECT_EQ(VarList::getInstance()->getShop_ItemPriceString(0, 12), "$9");
     manager->setItemPriceData("damaged");
     EXPECT_EQ(VarList::getInstance()->getShop_ItemPriceString(0, 0), "$1");
@@ -321,6 +322,16 @@ TEST_F(MessagesTest, AWatchedVideoPaysEvenWithNoScreenListening) {
     EXPECT_EQ(screen.total, 3);
     EXPECT_EQ(screen.states, std::vector<bool>{true});
     EXPECT_EQ(manager->pendingVideoReward, 0);
+
+    // Rewards that add up past the 32-bit range stop at its end instead of turning negative.
+    nativeVideoReward(INT32_MAX);
+    nativeVideoReward(INT32_MAX);
+    frames(1);
+    EXPECT_EQ(manager->takePendingVideoReward(), INT32_MAX);
+    nativeVideoReward(INT32_MIN);
+    nativeVideoReward(-1);
+    frames(1);
+    EXPECT_EQ(manager->takePendingVideoReward(), INT32_MIN);
 }
 
 TEST_F(MessagesTest, SoundSwitchesActOnlyOnceStartUpHasFinished) {

@@ -172,20 +172,27 @@ TEST_F(AppManagerResourcesTest, ACompletionOfAGivenUpLoadRegistersNothing) {
     expectFramesOnTheirOwnSheets(1);
 }
 
-TEST_F(AppManagerResourcesTest, ATextureThatDoesNotLoadLeavesItsFramesOnAPlaceholder) {
-    writeSet(1, {"menu", "stage", "worldmap_0"});
-    std::remove((content.path() + "road.plist").c_str());  // and one frame list is missing
+TEST_F(AppManagerResourcesTest, ATextureThatDoesNotLoadBlocksItsSet) {
+    writeSet(1, {"stage"});
+    std::remove((content.path() + "road.plist").c_str());  // a missing frame list only lacks its frames
+    manager->loadResource(1);
+    ASSERT_TRUE(runFramesUntil([&] { return manager->resourceCount == 5; }));
+    settle();
+    EXPECT_EQ(manager->resourceCount, 5) << "stuck at the sheet whose texture is missing";
+    EXPECT_FALSE(manager->checkLoadResourceEnd());
+    EXPECT_EQ(frame(frameOf("road")), nullptr);
+    EXPECT_NE(frame(frameOf("tower_main")), nullptr);
+    for (const char* later : {"stage", "upgrade", "worldmap_0"}) {
+        SCOPED_TRACE(later);
+        EXPECT_EQ(frame(frameOf(later)), nullptr);
+        EXPECT_EQ(engine::TextureCache::getInstance()->getTextureForKey(std::string(later) + ".pvr.ccz"), nullptr);
+    }
+
+    // Once the texture is there, asking for the set again completes it.
+    content.write("stage.pvr.ccz", "CCZ!packed");
     manager->loadResource(1);
     ASSERT_TRUE(runFramesUntil([&] { return manager->checkLoadResourceEnd(); }));
-    EXPECT_EQ(manager->resourceCount, 11);
-    for (const char* sheet : {"menu", "stage", "worldmap_0"}) {
-        SCOPED_TRACE(sheet);
-        ASSERT_NE(frame(frameOf(sheet)), nullptr);
-        EXPECT_EQ(frame(frameOf(sheet))->getTexture()->getKey(), std::string(sheet) + ".pvr.ccz");
-        EXPECT_EQ(frame(frameOf(sheet))->getTexture()->getPixelsWide(), 0u);
-    }
-    EXPECT_EQ(frame(frameOf("road")), nullptr);
-    EXPECT_NE(frame(frameOf("shop")), nullptr);
+    EXPECT_NE(frame(frameOf("worldmap_0")), nullptr);
 }
 
 TEST_F(AppManagerResourcesTest, AnUnknownSetLoadsNothingAndCountsAsDone) {

@@ -95,6 +95,13 @@ TEST_F(AppManagerTest, EveryCounterReadsZeroThenKeepsWhatWasSetUnderItsKeyAcross
     }
 }
 
+TEST_F(AppManagerTest, TheGameSpeedIsTheManagersIndexAsSoonAsItIsSet) {
+    for (const int index : {1, 0}) {
+        manager->setGameSpeed(index);
+        EXPECT_EQ(manager->gameSpeed, index);
+    }
+}
+
 TEST_F(AppManagerTest, TheUuidReadsAFixedTextUntilOneIsStored) {
     EXPECT_EQ(manager->getUUID(), "0123456789012345");
     manager->setUUID("a1b2c3d4e5f60718");

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/app_manager.h"
-#include "battle/rules/game_raw_data.h"
+#include "gamedata/game_raw_data.h"
 #include "tests/app/app_manager_fixture.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "app/app_manager.h"
@@ -31,6 +32,10 @@ struct LoadingLayerTest : app_test::AppManagerTest {
     void SetUp() override {
         AppManagerTest::SetUp();
         content.write("fonts/vlarial.fnt", kFont);
+        // The menu and battle sets' textures; their frame lists may be missing.
+        for (const int set : {1, 2})
+            for (const std::string& sheet : AppManager::resourceSheets(set))
+                content.write(sheet + ".pvr.ccz", "CCZ!packed");
         engine::Texture2D* texture = engine::TextureCache::getInstance()->addPlaceholderTexture("common.pvr.ccz");
         engine::SpriteFrameCache::getInstance()->addSpriteFrame(
             engine::SpriteFrame::createWithTexture(texture, engine::Rect(0, 0, 32, 32)), "common/loading.webp");
@@ -187,6 +192,27 @@ TEST_F(LoadingLayerTest, AnIncompleteSetGivesUpAfterSixtySecondsAndTheSameScreen
     untilSwitched();
     frames(8);
     EXPECT_EQ(runningTag(), kSceneTagBase + 3);
+}
+
+TEST_F(LoadingLayerTest, ASetWithAMissingTextureNeverCompletesAndTheOverlayGivesUpWithoutSwitching) {
+    std::remove((content.path() + "effect.pvr.ccz").c_str());
+    const int before = runningTag();
+    overlay->loadScene(from, 3);
+    // Polls of 0.1 s with time for the loader thread, over 60 s in all.
+    for (int i = 0; i < 601; ++i) {
+        EXPECT_EQ(overlay->getLoadingId(), 3) << "still loading at poll " << i;
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_FALSE(manager->checkLoadResourceEnd());
+    EXPECT_EQ(manager->resourceCount, 14) << "every sheet before the missing one is in";
+    frames(1);
+    EXPECT_EQ(overlay->getLoadingId(), -1);
+    EXPECT_TRUE(overlay->isPollStopped());
+    EXPECT_FALSE(overlay->isLoaded());
+    EXPECT_TRUE(from->getLayerStack().empty());
+    frames(10);
+    EXPECT_EQ(runningTag(), before) << "no switch after giving up";
 }
 
 TEST_F(LoadingLayerTest, ScreensWithoutAFactoryGetAPlainSceneAndUnknownIdsNone) {

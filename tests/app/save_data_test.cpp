@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "app/save_info_data.h"
 
@@ -60,6 +61,7 @@ void fillEveryMember(SaveData& save) {
         for (int sub = 0; sub < SaveData::appDataSubCount(main); ++sub)
             save.setAppDataHundredths(main, sub, main * 100000 + sub * 101 - 50);  // fractions and negatives
     save.setAppDataHundredths(0, 2, std::numeric_limits<int32_t>::max());
+    for (const int32_t id : {41, -7, std::numeric_limits<int32_t>::max()}) save.addGrantedPayment(id);
 }
 
 void expectSameMembers(const SaveData& a, const SaveData& b) {
@@ -94,6 +96,7 @@ void expectSameMembers(const SaveData& a, const SaveData& b) {
     for (int main = 0; main < SaveData::kAppDataMainCount; ++main)
         for (int sub = 0; sub < SaveData::appDataSubCount(main); ++sub)
             EXPECT_EQ(a.getAppDataHundredths(main, sub), b.getAppDataHundredths(main, sub)) << main << "," << sub;
+    EXPECT_EQ(a.getGrantedPayments(), b.getGrantedPayments());
 }
 
 // --- app data -------------------------------------------------------------------------------
@@ -150,6 +153,14 @@ TEST(SaveDataVip, ExtendsARunningPeriodElseCountsFromNow) {
     save.setVipEndTime(500);  // over, not yet cleared: the whole day bought counts from now
     save.addVipEndTime(86400000, 1000);
     EXPECT_EQ(save.getVipEndTime(), 86401000);
+    // A damaged end far in the future stops at the 64-bit end rather than wrapping into the past.
+    save.setVipEndTime(INT64_MAX - 5);
+    save.addVipEndTime(86400000, 1000);
+    EXPECT_EQ(save.getVipEndTime(), INT64_MAX);
+    save.addVipEndTime(INT64_MIN, 1000);
+    EXPECT_EQ(save.getVipEndTime(), -1);
+    save.addVipEndTime(INT64_MIN, 1000);
+    EXPECT_EQ(save.getVipEndTime(), INT64_MIN + 1000);
 }
 
 // --- stage grid -----------------------------------------------------------------------------
@@ -185,6 +196,24 @@ TEST(SaveDataGrid, TotalsRunOverEachLevelsOwnStageCount) {
     EXPECT_EQ(save.getSingleStageClearedAllTotal(2), 39);
     EXPECT_EQ(save.getSingleBigStageStarPoint(0, 4), 3);
     EXPECT_EQ(save.getSingleBigStageStarPoint(3, 4), 0);
+}
+
+TEST(SaveDataGrid, TotalsOfADamagedSaveStopAtTheirRange) {
+    SaveData save;
+    for (int level = 0; level < 3; ++level)
+        for (int stage = 0; stage < 25; ++stage) {
+            save.setSingleStageStarPoint(0, level, stage, INT32_MAX);
+            save.setSingleStageScore(0, level, stage, INT64_MAX);
+            save.setSingleStageStarPoint(2, level, stage, INT32_MIN);
+            save.setSingleStageScore(2, level, stage, INT64_MIN);
+        }
+    EXPECT_EQ(save.getSingleStageStarLevelTotalPoint(0, 1), INT32_MAX);
+    EXPECT_EQ(save.getSingleStageStarAllTotalPoint(0), INT32_MAX);
+    EXPECT_EQ(save.getSingleBigStageStarPoint(0, 3), INT32_MAX);
+    EXPECT_EQ(save.getSingleStageScoreLevelTotalPoint(0, 2), INT64_MAX);
+    EXPECT_EQ(save.getSingleStageScoreAllTotalPoint(0), INT64_MAX);
+    EXPECT_EQ(save.getSingleStageStarAllTotalPoint(2), INT32_MIN);
+    EXPECT_EQ(save.getSingleStageScoreAllTotalPoint(2), INT64_MIN);
 }
 
 // --- the save's JSON ------------------------------------------------------------------------
@@ -351,6 +380,37 @@ TEST(SaveDataJson, DamagedTextGivesDefaultsOrChangesNothing) {
     EXPECT_EQ(save.getUpgradeState(2), 2);
     EXPECT_EQ(save.getQuestIndex(0, 0), 4);
     EXPECT_EQ(save.getAppData(0, 1), 0.0f);  // a negative count lists nothing
+}
+
+TEST(SaveDataJson, GrantedPaymentsKeepTheMostRecentAndAnOlderSaveHasNone) {
+    SaveData save;
+    save.setSaveIdx(1);
+    for (int32_t id = 1; id <= SaveData::kGrantedPaymentCount + 3; ++id) save.addGrantedPayment(id);
+    std::vector<int32_t> recent;
+    for (int32_t id = 4; id <= SaveData::kGrantedPaymentCount + 3; ++id) recent.push_back(id);
+    EXPECT_EQ(save.getGrantedPayments(), recent);
+    EXPECT_FALSE(save.isPaymentGranted(3));
+    EXPECT_TRUE(save.isPaymentGranted(4));
+
+    SaveData loaded;
+    ASSERT_TRUE(loaded.setData(save.toJsonStr()));
+    EXPECT_EQ(loaded.getGrantedPayments(), recent);
+
+    // A save written before the list, taken over later, grants nothing remembered.
+    ASSERT_TRUE(loaded.setData(R"({"m_saveIdx": 2, "m_win": 4})"));
+    EXPECT_EQ(loaded.getWin(), 4);
+    EXPECT_TRUE(loaded.getGrantedPayments().empty());
+
+    // Entries that are no payment id are skipped; a list longer than kept gives its last ids.
+    std::string text = R"({"m_saveIdx": 3, "paidids": [0, "9", null, 4294967296, 12.0, -5)";
+    for (int id = 100; id < 100 + SaveData::kGrantedPaymentCount; ++id) text += ", " + std::to_string(id);
+    ASSERT_TRUE(loaded.setData(text + "]}"));
+    EXPECT_EQ(loaded.getGrantedPayments().size(), size_t{SaveData::kGrantedPaymentCount});
+    EXPECT_EQ(loaded.getGrantedPayments().front(), 100);
+    ASSERT_TRUE(loaded.setData(R"({"m_saveIdx": 4, "paidids": [0, "9", null, 4294967296, 12.0, -5]})"));
+    EXPECT_EQ(loaded.getGrantedPayments(), (std::vector<int32_t>{12, -5}));
+    ASSERT_TRUE(loaded.setData(R"({"m_saveIdx": 5, "paidids": {"0": 8}})"));
+    EXPECT_TRUE(loaded.getGrantedPayments().empty());
 }
 
 // --- the save-info JSON ---------------------------------------------------------------------

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "app/save_file_reader.h"
-#include "app/scramble.h"
+#include "kit/scramble.h"
 
 namespace {
 

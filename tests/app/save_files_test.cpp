@@ -5,12 +5,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app_manager.h"
-#include "app/scramble.h"
-#include "battle/rules/player_data_info.h"
+#include "gamedata/player_data_info.h"
+#include "kit/scramble.h"
 #include "platform/android/java_handlers.h"
 #include "platform/engine/settings_store.h"
 #include "tests/app/app_manager_fixture.h"
@@ -174,6 +175,119 @@ TEST_F(SaveFilesTest, ThePreviousGoodFileIsKeptAndReadWhenTheFileIsDamaged) {
     EXPECT_FALSE(manager->loadSaveData());
 }
 
+// The save text of saveText() with one member replaced (a null value removes it).
+std::string damagedSaveText(const std::string& name, int64_t counter, const char* key, const Json::Value& value) {
+    Json::Value root = parsed(saveText(name, counter, false));
+    if (value.isNull())
+        root.removeMember(key);
+    else
+        root[key] = value;
+    return Json::StyledWriter().write(root);
+}
+
+TEST_F(SaveFilesTest, TheBestCopyIsReadAndADamagedFileIsKeptAsideWhenWrittenOver) {
+    const std::string clean = saveText("Main", 30, false);
+    const std::string cleanBackup = saveText("Backup", 29, false);
+    const std::string noCounter = damagedSaveText("Main", 30, "m_saveIdx", Json::Value());
+    const std::string badWins = damagedSaveText("Main", 30, "m_win", "many");
+    Json::Value twoBad = parsed(damagedSaveText("Backup", 29, "m_win", "many"));
+    twoBad["m_lose"] = "many";
+    const std::string backupTwoBad = Json::StyledWriter().write(twoBad);
+    struct Case {
+        const char* what;
+        std::optional<std::string> main, backup;  // plain texts; nullopt: no file
+        const char* nameRead;                      // nullptr: nothing read
+    };
+    const Case cases[] = {
+        {"both clean: the file", clean, cleanBackup, "Main"},
+        {"file unreadable", "not json", cleanBackup, "Backup"},
+        {"file cut short", clean.substr(0, clean.size() / 2), cleanBackup, "Backup"},
+        {"file without its counter", noCounter, cleanBackup, "Backup"},
+        {"file with a wrong type", badWins, cleanBackup, "Backup"},
+        {"file damaged, no backup", noCounter, std::nullopt, "Main"},
+        {"file damaged, backup worse", badWins, backupTwoBad, "Main"},
+        {"file damaged, backup unreadable", badWins, "{\"m_saveIdx\"", "Main"},
+        {"file missing", std::nullopt, cleanBackup, "Backup"},
+        {"file not a save", "{\"x\": 1}", std::nullopt, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"vlsave0.sav", "vlsave0.sav.bak", "vlsave0.sav.damaged"})
+            std::filesystem::remove(dir.path() + name);
+        if (c.main) writeScrambled("vlsave0.sav", *c.main);
+        if (c.backup) writeScrambled("vlsave0.sav.bak", *c.backup);
+        const std::string mainBefore = c.main ? dir.read("vlsave0.sav") : "";
+        const std::string backupBefore = c.backup ? dir.read("vlsave0.sav.bak") : "";
+
+        manager->saveData = std::make_unique<SaveData>();
+        ASSERT_EQ(manager->loadSaveAtStart(), c.nameRead != nullptr);
+        EXPECT_EQ(manager->saveData->getSaveName(), c.nameRead ? c.nameRead : "local");
+        EXPECT_EQ(manager->saveData->getAppData(0, 1), c.nameRead ? 123.0f : 0.0f);
+
+        ASSERT_TRUE(manager->saveSaveData());
+        const bool mainWasClean = c.main && *c.main == clean;
+        // A clean file became the backup; any other file there was kept aside, and the backup
+        // stayed as it was.
+        if (mainWasClean) {
+            EXPECT_EQ(dir.read("vlsave0.sav.bak"), mainBefore);
+            EXPECT_FALSE(exists("vlsave0.sav.damaged"));
+        } else {
+            EXPECT_EQ(dir.read("vlsave0.sav.damaged"), mainBefore);
+            EXPECT_EQ(dir.read("vlsave0.sav.bak"), backupBefore);
+        }
+        // What was written is clean and is read first from now on.
+        manager->saveData = std::make_unique<SaveData>();
+        ASSERT_TRUE(manager->loadSaveAtStart());
+        EXPECT_EQ(manager->saveData->getSaveName(), c.nameRead ? c.nameRead : "local");
+    }
+}
+
+TEST_F(SaveFilesTest, ADamagedSaveInfoFallsBackToItsBackupAndIsKeptAside) {
+    manager->saveInfo->setAppData(0, 0, 1);
+    manager->saveInfo->setAppData(1, 0, 12);
+    manager->saveInfo->setUserIndexName(0, "Keeper");
+    ASSERT_TRUE(AppManager::saveSaveDataInfo());
+    ASSERT_TRUE(AppManager::saveSaveDataInfo());
+    // A slot count that would drop the name: the text parses, but it is damaged.
+    Json::Value root = parsed(fileText("vlsi.sav"));
+    root["saveidcnt"] = 0;
+    writeScrambled("vlsi.sav", Json::StyledWriter().write(root));
+    const std::string damaged = dir.read("vlsi.sav");
+
+    manager->saveInfo = std::make_unique<SaveInfoData>();
+    ASSERT_TRUE(manager->loadSaveDataInfo());
+    EXPECT_EQ(manager->saveInfo->getUserName(0), "Keeper");
+    EXPECT_EQ(manager->saveInfo->getAppData(1, 0), 12.0f);
+    const std::string backup = dir.read("vlsi.sav.bak");
+    ASSERT_TRUE(AppManager::saveSaveDataInfo());
+    EXPECT_EQ(dir.read("vlsi.sav.damaged"), damaged);
+    EXPECT_EQ(dir.read("vlsi.sav.bak"), backup);
+}
+
+TEST_F(SaveFilesTest, TheCounterStopsRisingFarBelowTheLimit) {
+    struct Case {
+        int64_t before, after;
+    };
+    const Case cases[] = {
+        {SaveData::kMaxSaveIdx - 1, SaveData::kMaxSaveIdx},
+        {SaveData::kMaxSaveIdx, SaveData::kMaxSaveIdx},
+        {INT64_MAX, INT64_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        manager->saveData->setSaveIdx(c.before);
+        ASSERT_TRUE(manager->saveSaveData());
+        EXPECT_EQ(counterIn("vlsave0.sav"), c.after);
+        AppManager::syncSavedGameData();
+        EXPECT_EQ(manager->saveData->getSaveIdx(), c.after);
+    }
+    // A cloud copy at the end of the range is taken over and written without wrapping.
+    manager->saveData->setSaveIdx(10);
+    ASSERT_TRUE(manager->checkSaveFileIdName("local", saveText("local", INT64_MAX)));
+    EXPECT_EQ(counterIn("vlsave0.sav"), INT64_MAX);
+    EXPECT_EQ(manager->saveData->getSaveIdx(), INT64_MAX);
+}
+
 TEST_F(SaveFilesTest, AFailedWriteIsReportedAndLeavesTheFileWhole) {
     ASSERT_TRUE(manager->saveSaveData());
     ASSERT_TRUE(AppManager::saveSaveDataInfo());
@@ -290,21 +404,31 @@ TEST_F(SaveFilesTest, OlderVersionsAreUpgradedAndWrittenBackAtOnce) {
     }
 }
 
-TEST_F(SaveFilesTest, ACurrentSaveOrOneNotTakenOverIsNotMigrated) {
+TEST_F(SaveFilesTest, ACurrentSaveIsNotMigratedAndADamagedCounterStillIsTheSave) {
     // Version 3: nothing to do, the file stays as it was.
     writeScrambled("vlsave0.sav", saveText("Current", 4, false));
     const std::string current = dir.read("vlsave0.sav");
     ASSERT_TRUE(manager->loadSaveAtStart());
     EXPECT_EQ(dir.read("vlsave0.sav"), current);
 
-    // A counter no larger than the empty save's: read, not taken over, and not written over.
-    manager->saveData = std::make_unique<SaveData>();
-    Json::Value root = parsed(saveText("Zero", 0, false));
-    root["file_version"] = 1;
-    const std::string zero = scrambledCopy(Json::StyledWriter().write(root));
-    dir.write("vlsave0.sav", zero);
-    EXPECT_TRUE(manager->loadSaveAtStart());
-    EXPECT_EQ(dir.read("vlsave0.sav"), zero);
+    // A counter no larger than the empty save's is damage, but the file is still the player's
+    // progress: taken over, migrated and written back, the damaged file kept aside.
+    for (int64_t counter : {0, -7}) {
+        SCOPED_TRACE(counter);
+        manager->saveData = std::make_unique<SaveData>();
+        std::filesystem::remove(dir.path() + "vlsave0.sav.bak");
+        Json::Value root = parsed(saveText("Zero", counter, false));
+        root["file_version"] = 1;
+        const std::string zero = scrambledCopy(Json::StyledWriter().write(root));
+        dir.write("vlsave0.sav", zero);
+        EXPECT_TRUE(manager->loadSaveAtStart());
+        EXPECT_EQ(manager->saveData->getSaveName(), "Zero");
+        EXPECT_EQ(manager->saveData->getAppData(0, 1), 123.0f);
+        EXPECT_EQ(counterIn("vlsave0.sav"), 1);
+        EXPECT_EQ(parsed(fileText("vlsave0.sav"))["file_version"].asInt(), 3);
+        EXPECT_EQ(dir.read("vlsave0.sav.damaged"), zero);
+        EXPECT_FALSE(exists("vlsave0.sav.bak"));  // the damaged file is no good copy
+    }
 }
 
 TEST_F(SaveFilesTest, StartUpReadsTheSlotRecordFirstAndGuardsItsIndex) {

@@ -60,6 +60,20 @@ private:
     Log* log_ = nullptr;
 };
 
+// An overlay of a screen that opens its pop-ups on that screen and answers them itself.
+class Overlay : public VlLayer {
+public:
+    static Overlay* create(Log* log) {
+        return kit_test::makeNode<Overlay>([&](Overlay* overlay) { overlay->log_ = log; });
+    }
+    ~Overlay() override { log_->push_back("overlay destroyed"); }
+    void ok() { log_->push_back("overlay.ok"); }
+    void noClick() { log_->push_back("overlay.noClick"); }
+
+private:
+    Log* log_ = nullptr;
+};
+
 // A running 1280 x 720 scene with screen S, the pop-up's sprite frames, its two click sounds
 // and pictures on disk for the file forms. The panel (500 x 410 at (640, 360)) has its
 // bottom-left corner at (390, 155).
@@ -108,6 +122,14 @@ protected:
     static void addFrame(engine::Texture2D* sheet, const char* name, engine::Rect rect) {
         engine::SpriteFrameCache::getInstance()->addSpriteFrame(engine::SpriteFrame::createWithTexture(sheet, rect),
                                                                 name);
+    }
+
+    // Answers of their own, freed through release() like any target of a pop-up.
+    Answers* newAnswers() {
+        auto* fresh = new Answers();
+        fresh->log = &log;
+        fresh->autorelease();
+        return fresh;
     }
 
     // A pop-up shown modally on `owner` (the screen by default), as the screens do.
@@ -390,11 +412,10 @@ TEST_F(CCPopLayerTest, ReleasingOffTheButtonAnswersNothing) {
 
 TEST_F(CCPopLayerTest, TwoButtonsOfOneKindShareTheNewestAnswer) {
     CCPopLayer* pop = open();
-    Answers other;
-    other.log = &log;
-    other.then = [&](const std::string& what) { log.back() = "other." + what; };
+    Answers* other = newAnswers();
+    other->then = [&](const std::string& what) { log.back() = "other." + what; };
     CCTouchSprite* first = pop->addOkBtnFrame("common/ok.webp", 125, 89, &answers, &Answers::ok);
-    CCTouchSprite* second = pop->addOkBtnFrame("common/ok.webp", 375, 89, &other, &Answers::yes);
+    CCTouchSprite* second = pop->addOkBtnFrame("common/ok.webp", 375, 89, other, &Answers::yes);
     EXPECT_EQ(first->getParent(), pop->getPanel());
     EXPECT_EQ(second->getParent(), pop->getPanel());
     tapPanel(pop, {125, 89});
@@ -506,14 +527,13 @@ TEST_F(CCPopLayerTest, ClosingWithoutAnOwnerOnlyMarksIt) {
 
 TEST_F(CCPopLayerTest, APopUpBeneathAnotherTakesNoInput) {
     CCPopLayer* lower = openQuestion();
-    Answers upperAnswers;
-    upperAnswers.log = &log;
-    upperAnswers.then = [&](const std::string& what) { log.back() = "upper." + what; };
+    Answers* upperAnswers = newAnswers();
+    upperAnswers->then = [&](const std::string& what) { log.back() = "upper." + what; };
     CCPopLayer* upper = open();
     upper->hide_Back_Btn();
     upper->setPopSize(300, 200);
     upper->getPanel()->setPosition({640, 600});  // clear of the lower pop-up's buttons
-    upper->addOkBtnFrame("common/ok.webp", 150, 60, &upperAnswers, &Answers::ok);
+    upper->addOkBtnFrame("common/ok.webp", 150, 60, upperAnswers, &Answers::ok);
 
     tapPanel(lower, {375, 89});
     tapPanel(lower, {485, 395});
@@ -614,6 +634,36 @@ TEST_F(CCPopLayerTest, NoClickNeverRunsOnAScreenBeingDestroyed) {
         else
             pop->setNoClickFunc(&answers, &Answers::noClick);
         frame();  // the pool lets go of them
+        scene->removeChild(owner, true);
+        EXPECT_EQ(log, c.expected);
+    }
+}
+
+TEST_F(CCPopLayerTest, AnOverlayThatOpenedAPopUpOnItsScreenOutlivesThePopUp) {
+    struct Case {
+        const char* name;
+        bool answer;  // tap Ok after the overlay has gone, before the screen goes
+        Log expected;
+    };
+    const Case cases[] = {
+        {"answered", true, {"overlay.ok", "owner destroyed", "overlay destroyed"}},
+        {"unanswered", false, {"owner destroyed", "overlay.noClick", "overlay destroyed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        OwnerScreen* owner = OwnerScreen::create(&log);
+        scene->addChild(owner);
+        Overlay* overlay = Overlay::create(&log);
+        owner->addLayer(overlay, true, 0);
+        CCPopLayer* pop = CCPopLayer::create();
+        owner->addLayer(pop, true, 0);
+        pop->hide_Back_Btn();
+        pop->addOkBtnFrame("common/ok.webp", 250, 89, overlay, &Overlay::ok);
+        pop->setNoClickFunc(overlay, &Overlay::noClick);
+        frame();  // the pool lets go of them
+        owner->removeLayer(overlay);
+        if (c.answer) tapPanel(pop, {250, 89});
         scene->removeChild(owner, true);
         EXPECT_EQ(log, c.expected);
     }

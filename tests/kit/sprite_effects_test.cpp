@@ -115,9 +115,12 @@ TEST_F(SpriteEffectsTest, RemoveShaderGivesTheNormalLookBack) {
     }
 }
 
-TEST_F(SpriteEffectsTest, NullSpriteIsIgnored) {
-    for (const Look& look : kLooks) look.apply(nullptr);
-    vlutils::removeShader(nullptr);
+TEST_F(SpriteEffectsTest, NullSpriteBuildsAndCachesNoProgram) {
+    for (const Look& look : kLooks) {
+        SCOPED_TRACE(look.name);
+        look.apply(nullptr);
+        EXPECT_EQ(GLProgramCache::getInstance()->getGLProgram(vlutils::effectProgramKey(look.fragment)), nullptr);
+    }
 }
 
 TEST_F(SpriteEffectsTest, MissingOrEmptyShaderFileLeavesTheSpriteAsItWasUntilTheFileAppears) {

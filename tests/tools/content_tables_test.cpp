@@ -14,19 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "app/scramble.h"
-#include "battle/rules/battalion_data.h"
-#include "battle/rules/boss_data.h"
-#include "battle/rules/company_data.h"
-#include "battle/rules/enemy_data.h"
-#include "battle/rules/enemy_defense_data.h"
-#include "battle/rules/enemy_kind.h"
-#include "battle/rules/enemy_skill_data.h"
-#include "battle/rules/enemy_sprite_data.h"
-#include "battle/rules/game_raw_data.h"
-#include "battle/rules/platoon_data.h"
-#include "battle/rules/squad_data.h"
 #include "battle/rules/stage_container.h"
+#include "gamedata/battalion_data.h"
+#include "gamedata/boss_data.h"
+#include "gamedata/company_data.h"
+#include "gamedata/enemy_data.h"
+#include "gamedata/enemy_defense_data.h"
+#include "gamedata/enemy_kind.h"
+#include "gamedata/enemy_skill_data.h"
+#include "gamedata/enemy_sprite_data.h"
+#include "gamedata/game_raw_data.h"
+#include "gamedata/platoon_data.h"
+#include "gamedata/squad_data.h"
+#include "kit/scramble.h"
 #include "platform/engine/file_utils.h"
 
 namespace {

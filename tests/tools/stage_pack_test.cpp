@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/scramble.h"
 #include "battle/rules/stage_container.h"
 #include "battle/rules/stage_data.h"
+#include "kit/scramble.h"
 #include "tests/platform/engine/file_fixtures.h"
 #include "tools/pack/stage_pack.h"
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/scramble.h"
+#include "kit/scramble.h"
 #include "tests/platform/engine/file_fixtures.h"
 #include "tools/pack/pack_step.h"
 #include "tools/pack/table_pack.h"

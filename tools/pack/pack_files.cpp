@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/scramble.h"
+#include "kit/scramble.h"
 
 namespace pack {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "app/scramble.h"
+#include "kit/scramble.h"
 #include "tools/pack/pack_files.h"
 
 namespace pack {

@@ -124,15 +124,50 @@ TEST(BillingLog, ReportGoesToTheLivePortOrTheTestPort) {
     setBillLogSettings(saved);
 }
 
-TEST(BillingLog, UnreachableOrUnsetHostEndsQuietly) {
+// Connects to `port` on 127.0.0.1 and closes at once, so a waiting OneShotTcpServer ends.
+void poke(uint16_t port) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    EXPECT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(socket);
+}
+
+TEST(BillingLog, OverlappingReportsEachSendTheirOwnRecordWithTheSettingsOfTheirStart) {
     const BillLogSettings saved = billLogSettings();
-    setBillLogSettings({"", 1, 1, 0});
+    OneShotTcpServer first, second;
+    ASSERT_NE(first.port(), 0);
+    ASSERT_NE(second.port(), 0);
+    setBillLogSettings({"127.0.0.1", first.port(), first.port(), 0x11});
+    BillLog_Connect("01011112222", "G1", "RUBY60", 3000, false);
+    setBillLogSettings({"127.0.0.1", second.port(), second.port(), 0x22});
+    BillLog_Connect("01033334444", "G2", "RUBY100", 5000, true);
+    BillLog_Join();
+    EXPECT_EQ(first.received(), billMakePacket("01011112222", "G1", "RUBY60", 3000, 0x11));
+    EXPECT_EQ(second.received(), billMakePacket("01033334444", "G2", "RUBY100", 5000, 0x22));
+    setBillLogSettings(saved);
+}
+
+TEST(BillingLog, AnUnsetHostSendsNothingAndAnUnreachableOneDoesNotStopTheNextReport) {
+    const BillLogSettings saved = billLogSettings();
+    OneShotTcpServer server;
+    ASSERT_NE(server.port(), 0);
+    setBillLogSettings({"", server.port(), server.port(), 0});
     BillLog_Connect("1", "2", "3", 4, false);
     BillLog_Join();
+    poke(server.port());
+    EXPECT_TRUE(server.received().empty()) << "only the poke came";
+
+    OneShotTcpServer next;
+    ASSERT_NE(next.port(), 0);
     setBillLogSettings({"127.0.0.1", 1, 1, 0});  // nothing listens on port 1
     BillLog_Connect("1", "2", "3", 4, false);
+    setBillLogSettings({"127.0.0.1", next.port(), next.port(), 0});
+    BillLog_Connect("5", "6", "7", 8, false);
     BillLog_Join();
-    BillLog_Close();
+    EXPECT_EQ(next.received(), billMakePacket("5", "6", "7", 8, 0));
     setBillLogSettings(saved);
 }
 

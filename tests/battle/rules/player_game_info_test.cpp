@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "battle/rules/player_data_info.h"
 #include "battle/rules/player_game_info.h"
+#include "gamedata/player_data_info.h"
 #include "platform/engine/ref.h"
 
 namespace {

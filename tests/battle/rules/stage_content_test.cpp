@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/scramble.h"
 #include "battle/rules/stage_container.h"
 #include "battle/rules/stage_loader.h"
 #include "battle/rules/stage_paths.h"
+#include "kit/scramble.h"
 #include "platform/engine/file_utils.h"
 
 namespace {

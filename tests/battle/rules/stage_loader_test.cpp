@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/scramble.h"
 #include "battle/rules/obj_pos_data.h"
+#include "kit/scramble.h"
 #include "tests/app/app_manager_fixture.h"
 #include "tests/battle/rules/stage_fixtures.h"
 

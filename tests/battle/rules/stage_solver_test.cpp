@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "app/var_list.h"
-#include "battle/rules/enemy_data.h"
-#include "battle/rules/enemy_kind.h"
 #include "battle/rules/tower_back_ground_info.h"
+#include "gamedata/enemy_data.h"
+#include "gamedata/enemy_kind.h"
 #include "kit/vl_zoom_scroll_view.h"
 #include "platform/engine/sprite.h"
 #include "tests/battle/rules/stage_solver_fixture.h"

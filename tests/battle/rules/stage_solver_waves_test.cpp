@@ -10,7 +10,7 @@
 
 #include "app/var_list.h"
 #include "battle/rules/stage_container.h"
-#include "battle/rules/tower_hero_stone_remove_lv_up_data.h"
+#include "gamedata/tower_hero_stone_remove_lv_up_data.h"
 #include "platform/engine/label.h"
 #include "tests/battle/rules/stage_solver_fixture.h"
 

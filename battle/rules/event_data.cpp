@@ -1,5 +1,0 @@
-#include "battle/rules/event_data.h"
-
-EventData::~EventData() {
-    for (CutData* cut : cuts) delete cut;
-}

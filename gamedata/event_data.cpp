@@ -1,0 +1,5 @@
+#include "gamedata/event_data.h"
+
+EventData::~EventData() {
+    for (CutData* cut : cuts) delete cut;
+}
