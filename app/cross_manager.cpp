@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 
 #include "app/image_downloader.h"
 #include "app/more_manager.h"
@@ -198,7 +199,9 @@ void CrossManager::setCrossJson(const std::string& json) {
             setCDNCrossStartOn(true);
             setCDNCrossSkipPlayCnt(getCDNCrossDelayPlayCnt());
         }
-        setCDNCrossSkipPlayCnt(getCDNCrossSkipPlayCnt() + 1);
+        // The delay comes from the server: the count stops at the largest int rather than wrap.
+        const int skipped = getCDNCrossSkipPlayCnt();
+        setCDNCrossSkipPlayCnt(skipped < std::numeric_limits<int>::max() ? skipped + 1 : skipped);
         if (getCDNCrossSkipPlayCnt() < getCDNCrossDelayPlayCnt()) return;
     }
     std::string country = getCountry();

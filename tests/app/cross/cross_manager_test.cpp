@@ -107,6 +107,16 @@ TEST_F(CrossManagerTest, PlayCountsDelayTheList) {
     EXPECT_EQ(cross->getCDNCrossSkipPlayCnt(), 1) << "waits the delay again";
 }
 
+TEST_F(CrossManagerTest, AHugeDelayCountFromTheServerDoesNotWrapTheSkipCount) {
+    cross->setCountry("kr");
+    cross->setCrossCDNEnable(true);
+    cross->setPlayCnt(3);
+    cross->setCrossJson(R"({"START_PLAY_COUNT":1,"EXEC_PLAY_COUNT":2147483647,
+        "PACKAGE":[{"AOS":"com.a","IMG":"http://127.0.0.1:1/a"}]})");
+    EXPECT_EQ(cross->getCDNCrossSkipPlayCnt(), 0) << "the delay was reached";
+    EXPECT_EQ(cross->getCrossCnt(), 1);
+}
+
 TEST(CrossTopics, LanguageCodes) {
     const std::pair<const char*, const char*> cases[] = {
         {"ko_KR", "ko"},  {"JA", "ja"},      {"zh_CN", "zh_cn"}, {"zh_TW", "zh_tw"}, {"zh-hk", "zh_tw"},
