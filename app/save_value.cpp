@@ -1,10 +1,11 @@
 #include "app/save_value.h"
 
 #include <json/reader.h>
-#include <json/writer.h>
 
 #include <cmath>
 #include <limits>
+
+#include "kit/json_styled_text.h"
 
 namespace save_value {
 namespace {
@@ -97,9 +98,6 @@ bool parseObject(const std::string& text, Json::Value& root) {
     }
 }
 
-std::string styledText(const Json::Value& root) {
-    Json::StyledWriter writer;
-    return writer.write(root);
-}
+std::string styledText(const Json::Value& root) { return styledJsonText(root); }
 
 }  // namespace save_value

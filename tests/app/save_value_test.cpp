@@ -49,13 +49,15 @@ Json::Value richTree() {
     root["zero byte"] = bytes("a\0b");
     root["unicode"] = "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xae \xed\x9f\xbf \xef\xbf\xbf";
     root["bad utf8"] = bytes("lone \x80 cut \xe2\x82 over \xc0\xaf surrogate \xed\xa0\x80 five \xf8\x88 end \xc3");
+    root["cut at the end"] = bytes("four \xf0\x9f\x8e");
     root["empty text"] = "";
     root["empty array"] = Json::Value(Json::arrayValue);
     root["empty object"] = Json::Value(Json::objectValue);
     root["short array"] = array({1, "two", 3.5, true, Json::Value(), Json::Value(Json::arrayValue),
                                  Json::Value(Json::objectValue)});
-    root["array just short"] = array({"0123456789012345678901234567890123456789", "0123456789012345678901"});
-    root["array just long"] = array({"0123456789012345678901234567890123456789", "01234567890123456789012"});
+    // 73 and 74 characters from "[" to "]".
+    root["array just short"] = array({"0123456789012345678901234567890123456789", "01234567890123456789012"});
+    root["array just long"] = array({"0123456789012345678901234567890123456789", "012345678901234567890123"});
     Json::Value many(Json::arrayValue);
     for (int i = 0; i < 25; ++i) many.append(i);
     root["array of 25"] = many;
