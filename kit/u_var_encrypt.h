@@ -9,8 +9,10 @@
 // store has no file form, takes no lock and is used on the main thread.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 class UVarEncrypt {
 public:
@@ -39,5 +41,9 @@ public:
     int64_t GetVarInt64(const char* key, int64_t def) const;
 
 private:
-    std::map<std::string, std::string> vars_;  // Base64(key) -> Base64(value)
+    // The stored Base64 of `key`'s value, or null when the key is absent.
+    const std::string* findCoded(const char* key) const;
+    int64_t readInteger(const char* key, bool& found) const;
+
+    std::map<std::string, std::string, std::less<>> vars_;  // Base64(key) -> Base64(value)
 };
