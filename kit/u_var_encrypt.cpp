@@ -109,8 +109,8 @@ void UVarEncrypt::SetVar(const char* key, const void* data, int length) {
     if (!data || length < 0) length = 0;
     const Coded codedKey(key);
     const Coded codedValue(data, static_cast<size_t>(length));
-    auto it = vars_.lower_bound(codedKey.text());
-    if (it == vars_.end() || it->first != codedKey.text()) it = vars_.emplace_hint(it, codedKey.text(), std::string());
+    auto it = vars_.find(codedKey.text());
+    if (it == vars_.end()) it = vars_.emplace(codedKey.text(), std::string()).first;
     it->second.assign(codedValue.text());
 }
 

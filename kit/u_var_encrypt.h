@@ -10,7 +10,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 
@@ -45,5 +45,10 @@ private:
     const std::string* findCoded(const char* key) const;
     int64_t readInteger(const char* key, bool& found) const;
 
-    std::map<std::string, std::string, std::less<>> vars_;  // Base64(key) -> Base64(value)
+    // Looked up by the coded key in place, without making a string of it.
+    struct CodedKeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+    };
+    std::unordered_map<std::string, std::string, CodedKeyHash, std::equal_to<>> vars_;  // Base64(key) -> Base64(value)
 };
