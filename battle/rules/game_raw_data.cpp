@@ -1,6 +1,8 @@
 #include "battle/rules/game_raw_data.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <optional>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "app/scramble.h"
@@ -38,6 +41,12 @@ Record* findByName(const std::vector<Record*>& list, const std::string& name) {
     for (Record* record : list)
         if (vlutils::iequals(record->name, name)) return record;
     return nullptr;
+}
+
+// The text with each byte lowered as vlutils::iequals compares them.
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 template <size_t N>
@@ -429,14 +438,21 @@ struct GameRawData::Loaders {
     // whose unit names a group of the level below; unknown members are dropped.
     template <typename Group, typename Below>
     static void groups(std::vector<Group*>& list, const std::optional<std::string>& text, const char* table,
-                       Below* (GameRawData::*find)(const std::string&) const, const GameRawData& data) {
+                       const std::vector<Below*>& below) {
         deleteAll(list);
+        // Thousands of members name a few hundred groups: each name is looked up once in an index
+        // that gives, as the linear search did, the first group of that name in any case.
+        std::unordered_map<std::string, Below*> byName;
+        for (Below* group : below) byName.emplace(lowerCase(group->name), group);
+        std::string name;
         eachRow(text, table, [&](const Json::Value& row) {
             auto* record = new Group();
             record->name = raw_table::readText(row, "name");
             for (const Json::Value& member : raw_table::readArray(row, "team")) {
-                Below* unit = (data.*find)(raw_table::readText(member, "unit"));
-                if (!unit) continue;
+                name = lowerCase(raw_table::readText(member, "unit"));
+                const auto found = byName.find(name);
+                if (found == byName.end()) continue;
+                Below* unit = found->second;
                 record->team.push_back({unit, static_cast<float>(raw_table::readInt(member, "delay"))});
             }
             list.push_back(record);
@@ -445,11 +461,11 @@ struct GameRawData::Loaders {
 
     static void platoon(GameRawData& data, const std::optional<std::string>& text) {
         dropMembers(data.companyList, data.platoonList);
-        groups(data.platoonList, text, "platoons", &GameRawData::getSquadData, data);
+        groups(data.platoonList, text, "platoons", data.squadList);
     }
 
     static void battalion(GameRawData& data, const std::optional<std::string>& text) {
-        groups(data.battalionList, text, "battalions", &GameRawData::getCompanyData, data);
+        groups(data.battalionList, text, "battalions", data.companyList);
     }
 
     // "#" separates the records, "|" the fields of one: a company name, then platoon names and
@@ -581,7 +597,15 @@ void GameRawData::setDataEnemySpriteAniDataCnt(int& count, std::vector<std::stri
                                                const std::string& type, const std::string& dir, int n) {
     names.clear();
     count = n > 0 ? n : 0;
-    for (int i = 0; i < n; ++i) names.push_back(header + "_" + type + "_" + dir + std::to_string(i));
+    const std::string prefix = header + "_" + type + "_" + dir;
+    names.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < n; ++i) {
+        char digits[12];
+        const auto end = std::to_chars(digits, digits + sizeof digits, i).ptr;
+        std::string& name = names.emplace_back();
+        name.reserve(prefix.size() + static_cast<size_t>(end - digits));
+        name.append(prefix).append(digits, end);
+    }
 }
 
 TowerData* GameRawData::getTowerData(const std::string& name) const { return findByName(towerList, name); }
