@@ -49,11 +49,17 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-template <size_t N>
-int indexOf(const char* const (&names)[N], const std::string& name) {
-    for (size_t i = 0; i < N; ++i)
-        if (vlutils::iequals(names[i], name)) return static_cast<int>(i);
-    return -1;
+// The index of `name` in the list `Names` in any case, the first of equal names; -1 when absent.
+// Names are looked up for every row and member of the tables: each list is indexed once.
+template <const auto& Names>
+int indexOf(const std::string& name) {
+    static const std::unordered_map<std::string, int> index = [] {
+        std::unordered_map<std::string, int> lowered;
+        for (size_t i = 0; i < std::size(Names); ++i) lowered.emplace(lowerCase(Names[i]), static_cast<int>(i));
+        return lowered;
+    }();
+    const auto found = index.find(lowerCase(name));
+    return found == index.end() ? -1 : found->second;
 }
 
 // Reads a member array element by element into a fixed array, up to its capacity; entries the
@@ -653,18 +659,18 @@ EventData* GameRawData::getEventData(int stage) const {
     return nullptr;
 }
 
-int GameRawData::getTowerKind(const std::string& name) { return indexOf(kTowerKindNames, name); }
-int GameRawData::getTowerSkillKind(const std::string& name) { return indexOf(kTowerSkillKindNames, name); }
-int GameRawData::getHeroTowerSkillKind(const std::string& name) { return indexOf(kHeroTowerSkillKindNames, name); }
-int GameRawData::getEnemyKind(const std::string& name) { return indexOf(kEnemyKindNames, name); }
+int GameRawData::getTowerKind(const std::string& name) { return indexOf<kTowerKindNames>(name); }
+int GameRawData::getTowerSkillKind(const std::string& name) { return indexOf<kTowerSkillKindNames>(name); }
+int GameRawData::getHeroTowerSkillKind(const std::string& name) { return indexOf<kHeroTowerSkillKindNames>(name); }
+int GameRawData::getEnemyKind(const std::string& name) { return indexOf<kEnemyKindNames>(name); }
 int GameRawData::getEnemyType(const std::string& name) {
-    const int index = indexOf(kEnemyTypeNames, name);
+    const int index = indexOf<kEnemyTypeNames>(name);
     return index < 0 ? -1 : index + 1;
 }
-int GameRawData::getDefenseId(const std::string& name) { return indexOf(kDefenseNames, name); }
-int GameRawData::getTriggerKind(const std::string& name) { return indexOf(kTriggerNames, name); }
-int GameRawData::getEnemySkillKind(const std::string& name) { return indexOf(kEnemySkillNames, name); }
-int GameRawData::getHeroSkillKind(const std::string& name) { return indexOf(kHeroSkillKindNames, name); }
-int GameRawData::getTowerLvUpKind(const std::string& name) { return indexOf(kTowerLvUpKindNames, name); }
+int GameRawData::getDefenseId(const std::string& name) { return indexOf<kDefenseNames>(name); }
+int GameRawData::getTriggerKind(const std::string& name) { return indexOf<kTriggerNames>(name); }
+int GameRawData::getEnemySkillKind(const std::string& name) { return indexOf<kEnemySkillNames>(name); }
+int GameRawData::getHeroSkillKind(const std::string& name) { return indexOf<kHeroSkillKindNames>(name); }
+int GameRawData::getTowerLvUpKind(const std::string& name) { return indexOf<kTowerLvUpKindNames>(name); }
 
 void printDir(const engine::Point&) {}
