@@ -63,6 +63,7 @@ Json::Value richTree() {
     root["array of 25"] = many;
     many.append(25);
     root["array of 26"] = many;
+    root["sparse array"][3] = 1;  // indices 0 to 2 never set: written as null
     root["nested arrays"] = array({array({1, 2}), Json::Value(Json::arrayValue), array({array({"deep"})}), 4});
     Json::Value entry(Json::objectValue);
     entry["m"] = 2;
