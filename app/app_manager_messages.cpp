@@ -9,14 +9,13 @@
 #include <mutex>
 #include <optional>
 
-#include <json/reader.h>
-#include <json/writer.h>
-
 #include "app/app_manager.h"
 #include "app/bridge/platform_bridge.h"
 #include "app/reward_listener.h"
 #include "app/var_list.h"
 #include "gamedata/player_data_info.h"
+#include "kit/json_styled_text.h"
+#include "kit/json_text.h"
 
 namespace {
 
@@ -43,14 +42,9 @@ int intOf(const Json::Value& object, const char* key) {
 
 // An object parsed from text; nothing for damaged text or a value that is not an object.
 std::optional<Json::Value> parseObject(const std::string& text) {
-    try {
-        Json::Reader reader;
-        Json::Value value;
-        if (!reader.parse(text, value, false) || !value.isObject()) return std::nullopt;
-        return value;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    Json::Value value;
+    if (!parseJsonText(text, value) || !value.isObject()) return std::nullopt;
+    return value;
 }
 
 }  // namespace
@@ -192,10 +186,9 @@ void AppManager::sendMyWinLose() {
     inner["lose"] = myInfo ? myInfo->loseCount : 0;
     inner["ver"] = 1;
     inner["country"] = VarList::getInstance()->getSVR_VAR_Country();
-    Json::StyledWriter writer;
     Json::Value request(Json::objectValue);
     request["cmd"] = "sndmsg";
-    request["rmsg"] = writer.write(inner);
+    request["rmsg"] = styledJsonText(inner);
     vlPlayGameMessage(request);
 }
 

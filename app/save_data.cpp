@@ -1,6 +1,7 @@
 #include "app/save_data.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <limits>
 
@@ -16,11 +17,25 @@ constexpr int kAppDataSubCounts[SaveData::kAppDataMainCount] = {5, 6, 20, 9, 4, 
 // Stages per (mode, level).
 constexpr int kStageCounts[SaveData::kModeCount][SaveData::kLevelCount] = {{25, 25, 25}, {5, 5, 25}, {25, 25, 25}};
 
-// Store keys are printf patterns over small numbers; 64 bytes hold any of them.
+// Store keys are patterns of "%d" fields (no other conversion) over small numbers; 64 bytes
+// hold any of them. A save reads or writes a thousand of them, so the fields are filled in
+// without printf, with the same digits.
 struct Key {
     template <class... Args>
     explicit Key(const char* pattern, Args... args) {
-        std::snprintf(text, sizeof text, pattern, args...);
+        const int values[sizeof...(Args) + 1] = {static_cast<int>(args)..., 0};
+        size_t next = 0;
+        char* out = text;
+        char* const end = text + sizeof text - 1;
+        for (const char* p = pattern; *p && out < end; ++p) {
+            if (p[0] == '%' && p[1] == 'd' && next < sizeof...(Args)) {
+                out = std::to_chars(out, end, values[next++]).ptr;
+                ++p;
+            } else {
+                *out++ = *p;
+            }
+        }
+        *out = '\0';
     }
     operator const char*() const { return text; }
     char text[64];

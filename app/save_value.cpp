@@ -1,10 +1,10 @@
 #include "app/save_value.h"
 
-#include <json/reader.h>
-#include <json/writer.h>
-
 #include <cmath>
 #include <limits>
+
+#include "kit/json_styled_text.h"
+#include "kit/json_text.h"
 
 namespace save_value {
 namespace {
@@ -86,20 +86,12 @@ std::string toText(const Json::Value* value, const std::string& fallback) {
 }
 
 bool parseObject(const std::string& text, Json::Value& root) {
-    try {
-        Json::Reader reader;
-        Json::Value parsed;
-        if (!reader.parse(text, parsed, false) || !parsed.isObject()) return false;
-        root.swap(parsed);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    Json::Value parsed;
+    if (!parseJsonText(text, parsed) || !parsed.isObject()) return false;
+    root.swap(parsed);
+    return true;
 }
 
-std::string styledText(const Json::Value& root) {
-    Json::StyledWriter writer;
-    return writer.write(root);
-}
+std::string styledText(const Json::Value& root) { return styledJsonText(root); }
 
 }  // namespace save_value

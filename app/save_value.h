@@ -48,7 +48,7 @@ void forEachListed(const Json::Value& root, const char* countKey, const char* li
 // Parses `text` into `root`; true only for an object. Never throws.
 bool parseObject(const std::string& text, Json::Value& root);
 
-// The styled text of the save files (JsonCpp's StyledWriter).
+// The styled text of the save files (styledJsonText: JsonCpp's StyledWriter text).
 std::string styledText(const Json::Value& root);
 
 }  // namespace save_value

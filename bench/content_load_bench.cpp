@@ -1,5 +1,5 @@
 // Loading every balance table of the packed sample content from disk: what the front-end pays
-// once, on the agreement or logo screen, before the menu appears. Target: at most 20 ms.
+// once, on the agreement or logo screen, before the menu appears. Target: at most 10 ms.
 
 #include <benchmark/benchmark.h>
 

@@ -22,10 +22,15 @@ void _EnemyAniData::setAniIndex(const Json::Value& array) {
 
 int _EnemyAniData::getAniIndex(const std::string& name) {
     // Run names first, then death, then skill: a run name in a death map still gives its number.
-    for (const char* type : kEnemyAniTypeWords)
-        for (int dir = 0; dir < kEnemyDirCount; ++dir)
-            if (vlutils::iequals(name, std::string("enemy_") + type + "_" + kEnemyDirWords[dir]))
-                return dir;
+    // Made once: every enemy of the sprite table looks up its eight directions three times.
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const char* type : kEnemyAniTypeWords)
+            for (const char* dir : kEnemyDirWords) all.push_back(std::string("enemy_") + type + "_" + dir);
+        return all;
+    }();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (vlutils::iequals(name, names[i])) return static_cast<int>(i % kEnemyDirCount);
     return -1;
 }
 

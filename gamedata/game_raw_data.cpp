@@ -1,6 +1,8 @@
 #include "gamedata/game_raw_data.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +10,7 @@
 #include <optional>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "gamedata/battalion_data.h"
@@ -40,11 +43,23 @@ Record* findByName(const std::vector<Record*>& list, const std::string& name) {
     return nullptr;
 }
 
-template <size_t N>
-int indexOf(const char* const (&names)[N], const std::string& name) {
-    for (size_t i = 0; i < N; ++i)
-        if (vlutils::iequals(names[i], name)) return static_cast<int>(i);
-    return -1;
+// The text with each byte lowered as vlutils::iequals compares them.
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The index of `name` in the list `Names` in any case, the first of equal names; -1 when absent.
+// Names are looked up for every row and member of the tables: each list is indexed once.
+template <const auto& Names>
+int indexOf(const std::string& name) {
+    static const std::unordered_map<std::string, int> index = [] {
+        std::unordered_map<std::string, int> lowered;
+        for (size_t i = 0; i < std::size(Names); ++i) lowered.emplace(lowerCase(Names[i]), static_cast<int>(i));
+        return lowered;
+    }();
+    const auto found = index.find(lowerCase(name));
+    return found == index.end() ? -1 : found->second;
 }
 
 // Reads a member array element by element into a fixed array, up to its capacity; entries the
@@ -429,14 +444,21 @@ struct GameRawData::Loaders {
     // whose unit names a group of the level below; unknown members are dropped.
     template <typename Group, typename Below>
     static void groups(std::vector<Group*>& list, const std::optional<std::string>& text, const char* table,
-                       Below* (GameRawData::*find)(const std::string&) const, const GameRawData& data) {
+                       const std::vector<Below*>& below) {
         deleteAll(list);
+        // Thousands of members name a few hundred groups: each name is looked up once in an index
+        // that gives, as the linear search did, the first group of that name in any case.
+        std::unordered_map<std::string, Below*> byName;
+        for (Below* group : below) byName.emplace(lowerCase(group->name), group);
+        std::string name;
         eachRow(text, table, [&](const Json::Value& row) {
             auto* record = new Group();
             record->name = raw_table::readText(row, "name");
             for (const Json::Value& member : raw_table::readArray(row, "team")) {
-                Below* unit = (data.*find)(raw_table::readText(member, "unit"));
-                if (!unit) continue;
+                name = lowerCase(raw_table::readText(member, "unit"));
+                const auto found = byName.find(name);
+                if (found == byName.end()) continue;
+                Below* unit = found->second;
                 record->team.push_back({unit, static_cast<float>(raw_table::readInt(member, "delay"))});
             }
             list.push_back(record);
@@ -445,11 +467,11 @@ struct GameRawData::Loaders {
 
     static void platoon(GameRawData& data, const std::optional<std::string>& text) {
         dropMembers(data.companyList, data.platoonList);
-        groups(data.platoonList, text, "platoons", &GameRawData::getSquadData, data);
+        groups(data.platoonList, text, "platoons", data.squadList);
     }
 
     static void battalion(GameRawData& data, const std::optional<std::string>& text) {
-        groups(data.battalionList, text, "battalions", &GameRawData::getCompanyData, data);
+        groups(data.battalionList, text, "battalions", data.companyList);
     }
 
     // "#" separates the records, "|" the fields of one: a company name, then platoon names and
@@ -581,7 +603,15 @@ void GameRawData::setDataEnemySpriteAniDataCnt(int& count, std::vector<std::stri
                                                const std::string& type, const std::string& dir, int n) {
     names.clear();
     count = n > 0 ? n : 0;
-    for (int i = 0; i < n; ++i) names.push_back(header + "_" + type + "_" + dir + std::to_string(i));
+    const std::string prefix = header + "_" + type + "_" + dir;
+    names.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < n; ++i) {
+        char digits[12];
+        const auto end = std::to_chars(digits, digits + sizeof digits, i).ptr;
+        std::string& name = names.emplace_back();
+        name.reserve(prefix.size() + static_cast<size_t>(end - digits));
+        name.append(prefix).append(digits, end);
+    }
 }
 
 TowerData* GameRawData::getTowerData(const std::string& name) const { return findByName(towerList, name); }
@@ -629,18 +659,18 @@ EventData* GameRawData::getEventData(int stage) const {
     return nullptr;
 }
 
-int GameRawData::getTowerKind(const std::string& name) { return indexOf(kTowerKindNames, name); }
-int GameRawData::getTowerSkillKind(const std::string& name) { return indexOf(kTowerSkillKindNames, name); }
-int GameRawData::getHeroTowerSkillKind(const std::string& name) { return indexOf(kHeroTowerSkillKindNames, name); }
-int GameRawData::getEnemyKind(const std::string& name) { return indexOf(kEnemyKindNames, name); }
+int GameRawData::getTowerKind(const std::string& name) { return indexOf<kTowerKindNames>(name); }
+int GameRawData::getTowerSkillKind(const std::string& name) { return indexOf<kTowerSkillKindNames>(name); }
+int GameRawData::getHeroTowerSkillKind(const std::string& name) { return indexOf<kHeroTowerSkillKindNames>(name); }
+int GameRawData::getEnemyKind(const std::string& name) { return indexOf<kEnemyKindNames>(name); }
 int GameRawData::getEnemyType(const std::string& name) {
-    const int index = indexOf(kEnemyTypeNames, name);
+    const int index = indexOf<kEnemyTypeNames>(name);
     return index < 0 ? -1 : index + 1;
 }
-int GameRawData::getDefenseId(const std::string& name) { return indexOf(kDefenseNames, name); }
-int GameRawData::getTriggerKind(const std::string& name) { return indexOf(kTriggerNames, name); }
-int GameRawData::getEnemySkillKind(const std::string& name) { return indexOf(kEnemySkillNames, name); }
-int GameRawData::getHeroSkillKind(const std::string& name) { return indexOf(kHeroSkillKindNames, name); }
-int GameRawData::getTowerLvUpKind(const std::string& name) { return indexOf(kTowerLvUpKindNames, name); }
+int GameRawData::getDefenseId(const std::string& name) { return indexOf<kDefenseNames>(name); }
+int GameRawData::getTriggerKind(const std::string& name) { return indexOf<kTriggerNames>(name); }
+int GameRawData::getEnemySkillKind(const std::string& name) { return indexOf<kEnemySkillNames>(name); }
+int GameRawData::getHeroSkillKind(const std::string& name) { return indexOf<kHeroSkillKindNames>(name); }
+int GameRawData::getTowerLvUpKind(const std::string& name) { return indexOf<kTowerLvUpKindNames>(name); }
 
 void printDir(const engine::Point&) {}

@@ -38,7 +38,9 @@ std::optional<std::string> readFile(const std::string& file) {
 std::optional<Json::Value> parseTable(const std::string& text, const char* table) {
     Json::Value root;
     if (!parseJsonText(text, root) || !root.isObject()) return std::nullopt;
-    const Json::Value& list = member(root, table);
+    // Taken out of the parsed text, not copied: the tables are most of the data files' bytes.
+    Json::Value list;
+    root.removeMember(table, &list);
     if (list.isNull()) return Json::Value(Json::arrayValue);
     if (!list.isArray()) return std::nullopt;
     return list;

@@ -5,9 +5,22 @@
 
 #include <json/reader.h>
 
+namespace {
+
+// JsonCpp's defaults (its nesting limit included) without keeping comments: nothing reads them.
+const Json::CharReaderBuilder& readerSettings() {
+    static const Json::CharReaderBuilder builder = [] {
+        Json::CharReaderBuilder settings;
+        settings["collectComments"] = false;
+        return settings;
+    }();
+    return builder;
+}
+
+}  // namespace
+
 bool parseJsonText(std::string_view text, Json::Value& out, std::string* errors) {
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    const std::unique_ptr<Json::CharReader> reader(readerSettings().newCharReader());
     std::string message;
     bool parsed = false;
     try {

@@ -1,5 +1,6 @@
 #pragma once
-// Parsing JSON text that may be damaged or hostile (data files, server replies, store answers).
+// Parsing JSON text that may be damaged or hostile: the one reader of every text from outside
+// (save files, data files, the Java side's replies and messages, server and store answers).
 
 #include <string>
 #include <string_view>

@@ -1,10 +1,9 @@
 #include "kit/seed_envelope.h"
 
-#include <json/writer.h>
-
 #include <cstdint>
 
 #include "kit/base64.h"
+#include "kit/json_styled_text.h"
 #include "kit/seed_cbc.h"
 
 #ifndef GRENDMOOR_SEED_ENVELOPE_KEY
@@ -50,9 +49,8 @@ bool setSeedEnvelopeKey(const std::string& key) {
 }
 
 std::string makeSeedEnvelope(const Json::Value& value) {
-    Json::StyledWriter writer;
     bool ok = false;
-    const std::string cipher = seedCbcEncrypt(keyBytes(), kZeroIv, writer.write(value), &ok);
+    const std::string cipher = seedCbcEncrypt(keyBytes(), kZeroIv, styledJsonText(value), &ok);
     if (!ok) return std::string();
     return base64_encode(reinterpret_cast<const unsigned char*>(cipher.data()), static_cast<unsigned int>(cipher.size()));
 }

@@ -1,6 +1,6 @@
 #include "kit/u_var_encrypt.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <limits>
 
@@ -8,16 +8,59 @@
 
 namespace {
 
-std::string encodedKey(const char* key) {
-    if (!key) return std::string();
-    return base64_encode(reinterpret_cast<const unsigned char*>(key), static_cast<unsigned int>(std::strlen(key)));
-}
+// The Base64 of a byte string, on the stack for the short keys and values that every caller
+// stores, so that a lookup allocates nothing. Not copyable: the text may point into itself.
+class Coded {
+public:
+    Coded(const void* data, size_t length) {
+        const size_t size = base64_encoded_size(length);
+        char* out = small_;
+        if (size > sizeof small_) {
+            large_.resize(size);
+            out = large_.data();
+        }
+        if (length > 0) base64_encode_into(static_cast<const unsigned char*>(data), length, out);
+        text_ = std::string_view(out, size);
+    }
+    explicit Coded(const char* key) : Coded(key, key ? std::strlen(key) : 0) {}
+    Coded(const Coded&) = delete;
+    Coded& operator=(const Coded&) = delete;
+
+    std::string_view text() const { return text_; }
+
+private:
+    char small_[64];
+    std::string large_;
+    std::string_view text_;
+};
+
+// The bytes behind a stored Base64 text, on the stack when they are short.
+class Plain {
+public:
+    explicit Plain(std::string_view coded) {
+        char* out = small_;
+        if (coded.size() / 4 * 3 + 2 > sizeof small_) {
+            large_.resize(coded.size() / 4 * 3 + 2);
+            out = large_.data();
+        }
+        text_ = std::string_view(out, base64_decode_into(coded, out));
+    }
+    Plain(const Plain&) = delete;
+    Plain& operator=(const Plain&) = delete;
+
+    std::string_view text() const { return text_; }
+
+private:
+    char small_[48];
+    std::string large_;
+    std::string_view text_;
+};
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // atoll's reading of a text, saturating instead of overflowing. Reading stops at the first
 // non-digit, so an embedded zero byte ends the number as it would for a C string.
-int64_t readInteger(const std::string& text) {
+int64_t readDecimal(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && isBlank(text[i])) ++i;
     bool negative = false;
@@ -45,15 +88,36 @@ int32_t toInt32(int64_t value) {
 
 }  // namespace
 
+const std::string* UVarEncrypt::findCoded(const char* key) const {
+    const Coded coded(key);
+    const auto it = vars_.find(coded.text());
+    return it == vars_.end() ? nullptr : &it->second;
+}
+
+// The stored number of `key`; `found` false when the key is absent or its value empty.
+int64_t UVarEncrypt::readInteger(const char* key, bool& found) const {
+    const std::string* coded = findCoded(key);
+    found = false;
+    if (!coded) return 0;
+    const Plain plain(*coded);
+    if (plain.text().empty()) return 0;
+    found = true;
+    return readDecimal(plain.text());
+}
+
 void UVarEncrypt::SetVar(const char* key, const void* data, int length) {
     if (!data || length < 0) length = 0;
-    vars_[encodedKey(key)] = base64_encode(static_cast<const unsigned char*>(data), static_cast<unsigned int>(length));
+    const Coded codedKey(key);
+    const Coded codedValue(data, static_cast<size_t>(length));
+    auto it = vars_.find(codedKey.text());
+    if (it == vars_.end()) it = vars_.emplace(codedKey.text(), std::string()).first;
+    it->second.assign(codedValue.text());
 }
 
 std::string UVarEncrypt::GetVar(const char* key) const {
-    const auto it = vars_.find(encodedKey(key));
-    if (it == vars_.end()) return std::string();
-    return base64_decode(it->second);
+    const std::string* coded = findCoded(key);
+    if (!coded) return std::string();
+    return base64_decode(*coded);
 }
 
 void UVarEncrypt::SetVarString(const char* key, const char* text) {
@@ -68,30 +132,27 @@ std::string UVarEncrypt::GetVarString(const char* key, const char* def) const {
     return value;
 }
 
-void UVarEncrypt::SetVarInt32(const char* key, int32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", static_cast<int>(value));
-    SetVarString(key, text);
-}
+void UVarEncrypt::SetVarInt32(const char* key, int32_t value) { SetVarInt64(key, value); }
 
 int32_t UVarEncrypt::GetVarInt32(const char* key) const { return GetVarInt32(key, 0); }
 
 int32_t UVarEncrypt::GetVarInt32(const char* key, int32_t def) const {
-    const std::string value = GetVar(key);
-    if (value.empty()) return def;
-    return toInt32(readInteger(value));
+    bool found = false;
+    const int64_t value = readInteger(key, found);
+    return found ? toInt32(value) : def;
 }
 
 void UVarEncrypt::SetVarInt64(const char* key, int64_t value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-    SetVarString(key, text);
+    // The decimal text that "%lld" gives.
+    char text[24];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    SetVar(key, text, static_cast<int>(result.ptr - text));
 }
 
 int64_t UVarEncrypt::GetVarInt64(const char* key) const { return GetVarInt64(key, 0); }
 
 int64_t UVarEncrypt::GetVarInt64(const char* key, int64_t def) const {
-    const std::string value = GetVar(key);
-    if (value.empty()) return def;
-    return readInteger(value);
+    bool found = false;
+    const int64_t value = readInteger(key, found);
+    return found ? value : def;
 }

@@ -9,8 +9,10 @@
 // store has no file form, takes no lock and is used on the main thread.
 
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 class UVarEncrypt {
 public:
@@ -39,5 +41,14 @@ public:
     int64_t GetVarInt64(const char* key, int64_t def) const;
 
 private:
-    std::map<std::string, std::string> vars_;  // Base64(key) -> Base64(value)
+    // The stored Base64 of `key`'s value, or null when the key is absent.
+    const std::string* findCoded(const char* key) const;
+    int64_t readInteger(const char* key, bool& found) const;
+
+    // Looked up by the coded key in place, without making a string of it.
+    struct CodedKeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+    };
+    std::unordered_map<std::string, std::string, CodedKeyHash, std::equal_to<>> vars_;  // Base64(key) -> Base64(value)
 };

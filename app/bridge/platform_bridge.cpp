@@ -4,9 +4,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include <json/reader.h>
-#include <json/writer.h>
-
+#include "kit/json_styled_text.h"
+#include "kit/json_text.h"
 #include "platform/android/java_glue.h"
 
 namespace {
@@ -73,23 +72,17 @@ Payment getPayment() {
 void confirmPayment(int paymentId) { callVoid(kJniClass, "confirmPayment", "(I)V", {int32_t{paymentId}}); }
 
 Json::Value vlPlayGameMessage(const Json::Value& request) {
-    Json::StyledWriter writer;
     const std::optional<std::string> text = android::callStaticString(
-        kActivityClass, "vlPlayGameMessage", "(Ljava/lang/String;)Ljava/lang/String;", {writer.write(request)});
+        kActivityClass, "vlPlayGameMessage", "(Ljava/lang/String;)Ljava/lang/String;", {styledJsonText(request)});
     if (!text) return failedReply();
-    try {
-        Json::Reader reader;
-        Json::Value reply;
-        if (!reader.parse(*text, reply, true)) {
-            // The reply that did not parse keeps whatever was read, with the failure code on
-            // top; only an object can carry the code.
-            if (!reply.isObject()) reply = Json::Value(Json::objectValue);
-            reply["ret_code"] = "50001";
-        }
-        return reply;
-    } catch (const std::exception&) {
-        return failedReply();
+    Json::Value reply;
+    if (!parseJsonText(*text, reply)) {
+        // The reply that did not parse keeps whatever was read, with the failure code on top;
+        // only an object can carry the code.
+        if (!reply.isObject()) reply = Json::Value(Json::objectValue);
+        reply["ret_code"] = "50001";
     }
+    return reply;
 }
 
 int checkTapjoy() { return android::callStaticInt(kActivityClass, "checkTapjoy", "()I").value_or(0); }

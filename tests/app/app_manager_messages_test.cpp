@@ -79,7 +79,7 @@ struct MessagesTest : AppManagerTest {
 
 TEST_F(MessagesTest, TheCommandChoosesTheListenerOperationWithoutRegardToCase) {
     struct Case {
-        const char* message;
+        std::string message;
         std::vector<std::string> events;
     };
     const std::vector<Case> cases = {
@@ -97,9 +97,10 @@ TEST_F(MessagesTest, TheCommandChoosesTheListenerOperationWithoutRegardToCase) {
         {R"({"ret_code":"0"})", {}},
         {"not json", {}},
         {"[1,2]", {}},
+        {R"({"cmd":"googlelogin","ret_code":"0","a":)" + std::string(5000, '['), {}},  // nested past the parser's limit
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
+        SCOPED_TRACE(c.message.substr(0, 60));
         listener.events.clear();
         manager->VlPlayGameMessageEnd(c.message);
         EXPECT_EQ(listener.events, c.events);

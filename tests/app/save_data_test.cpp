@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -464,6 +466,31 @@ TEST(SaveInfoDataJson, DamagedSlotCountsAndNamesStayBounded) {
                                 "appdatacnt": 1, "appdatalist": [{"maincode": "x", "subcode": 0, "value": 1}]})"));
     EXPECT_EQ(info.getUserName(0), "B");  // a missing uid reads 0, a non-text name "local" first
     EXPECT_EQ(info.getAppData(0, 0), 1.0f);
+}
+
+// --- stored bytes ------------------------------------------------------------------------------
+
+// Files written by earlier builds: a rewrite of the same contents gives the same bytes.
+TEST(SaveFileBytes, TheSaveAndTheSlotListWriteTheirStoredBytes) {
+    SaveData save;
+    fillEveryMember(save);
+    save.setSaveName("H\xc3\xa9ro \"of\" Grendmoor\n");
+    SaveInfoData info;
+    info.setAppData(0, 0, 2);
+    info.setAppData(1, 3, 12.34f);
+    info.setAppDataHundredths(3, 27, -2147483647 - 1);
+    info.setUserIndexName(1, "\xed\x95\x9c \\ player");
+    const struct {
+        const char* file;
+        std::string written;
+    } cases[] = {{"full_save.json", save.toJsonStr()}, {"save_info.json", info.toJsonStr()}};
+    for (const auto& c : cases) {
+        std::ifstream in(std::string(GRENDMOOR_TEST_DATA "/saves/") + c.file, std::ios::binary);
+        ASSERT_TRUE(in) << c.file;
+        std::ostringstream stored;
+        stored << in.rdbuf();
+        EXPECT_EQ(c.written, stored.str()) << c.file;
+    }
 }
 
 }  // namespace

@@ -126,7 +126,8 @@ TEST_F(RawFilesTest, ASpriteFileWithAnImpossibleFrameCountLoadsNoSprites) {
 const char* const kSquads = R"({"squads": [
   {"name": "sq_a", "team": [{"unit": "enemy_kind_orc"}, {"unit": "no_such_enemy"}, {"unit": "ENEMY_KIND_WOLF"}, 5]},
   {"name": "sq_none", "team": [{"unit": "no_such_enemy"}]},
-  {"name": "sq_b", "team": [{"unit": "enemy_kind_bat"}]}
+  {"name": "sq_b", "team": [{"unit": "enemy_kind_bat"}]},
+  {"name": "SQ_A", "team": [{"unit": "enemy_kind_bat"}]}
 ]})";
 const char* const kPlatoons = R"({"platoons": [
   {"name": "pl_a", "team": [{"unit": "sq_a", "delay": 2}, {"unit": "sq_missing", "delay": 1}, {"unit": "SQ_B", "delay": 3.7}]},
@@ -150,7 +151,7 @@ TEST_F(RawFilesTest, SpawnGroupsResolveTheLevelBelowAndDropUnknownMembers) {
     const PlatoonData* platoon = data.getPlatoonData("pl_a");
     ASSERT_NE(platoon, nullptr);
     ASSERT_EQ(platoon->team.size(), 2u);
-    EXPECT_EQ(platoon->team[0].unit, a);
+    EXPECT_EQ(platoon->team[0].unit, a) << "the first of two squads of that name";
     EXPECT_EQ(platoon->team[0].delay, 2);
     EXPECT_EQ(platoon->team[1].unit, data.getSquadData("sq_b"));
     EXPECT_EQ(platoon->team[1].delay, 3) << "whole seconds";

@@ -215,8 +215,10 @@ TEST_F(BridgeTest, AMissingOrDamagedGameServiceReplyReads50001) {
     expected["ret_code"] = "50001";
     EXPECT_EQ(vlPlayGameMessage(Json::Value(Json::objectValue)), expected);
 
-    for (const char* reply : {"not json", "{\"ret_code\": \"0\"", "[1, 2", ""}) {
-        SCOPED_TRACE(reply);
+    const std::string tooDeep = "{\"ret_code\": \"0\", \"a\": " + std::string(5000, '[');
+    for (const std::string& reply : {std::string("not json"), std::string("{\"ret_code\": \"0\""), std::string("[1, 2"),
+                                     std::string(), std::string(5000, '['), tooDeep}) {
+        SCOPED_TRACE(reply.substr(0, 40));
         answer(kActivity, "vlPlayGameMessage", "(Ljava/lang/String;)Ljava/lang/String;", reply);
         EXPECT_EQ(vlPlayGameMessage(Json::Value(Json::objectValue))["ret_code"].asString(), "50001");
     }
