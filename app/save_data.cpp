@@ -74,7 +74,11 @@ int SaveData::appDataTotalCount() {
     return total;
 }
 
-SaveData::SaveData() : store_(std::make_unique<UVarEncrypt>()) {}
+SaveData::SaveData() : store_(std::make_unique<UVarEncrypt>()) {
+    // Room for every code of a full save (the grids and lists, and the few dozen single members),
+    // so that reading one does not grow the table step by step.
+    store_->reserve(static_cast<size_t>(4 * stageTotalCount() + appDataTotalCount() + questIndexCount() + 128));
+}
 SaveData::~SaveData() = default;
 
 int SaveData::getFileVersion() const { return store_->GetVarInt32("SVDT_FLVRSN"); }

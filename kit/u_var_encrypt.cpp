@@ -109,9 +109,11 @@ void UVarEncrypt::SetVar(const char* key, const void* data, int length) {
     if (!data || length < 0) length = 0;
     const Coded codedKey(key);
     const Coded codedValue(data, static_cast<size_t>(length));
-    auto it = vars_.find(codedKey.text());
-    if (it == vars_.end()) it = vars_.emplace(codedKey.text(), std::string()).first;
-    it->second.assign(codedValue.text());
+    const auto it = vars_.find(codedKey.text());
+    if (it == vars_.end())
+        vars_.emplace(codedKey.text(), codedValue.text());
+    else
+        it->second.assign(codedValue.text());
 }
 
 std::string UVarEncrypt::GetVar(const char* key) const {

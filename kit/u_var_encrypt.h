@@ -37,6 +37,8 @@ public:
     int32_t GetVarInt32(const char* key, int32_t def) const;
 
     void SetVarInt64(const char* key, int64_t value);
+    // Makes room for `count` keys at once, for a store about to be filled whole.
+    void reserve(size_t count) { vars_.reserve(count); }
     int64_t GetVarInt64(const char* key) const;
     int64_t GetVarInt64(const char* key, int64_t def) const;
 
