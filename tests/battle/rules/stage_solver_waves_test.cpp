@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <sstream>
 
@@ -374,6 +375,58 @@ TEST_F(WavesTest, ModeBlockSetsTheBattle) {
     EXPECT_EQ(VarList::getInstance()->getClear_Challenge_Ruby(0, 2, 1), 7);
 }
 
+TEST_F(WavesTest, GroupOrdersPastTheirRangeKeepTheSpawnOrder) {
+    // pl_orc_s expands into sq_orc_1 and sq_orc_2, numbered from its order x 1000 upward.
+    struct Case {
+        const char* order;
+        std::vector<std::string> names;  // the point's squads after the sort
+    } cases[] = {
+        {"2147483647", {"sq_orc_royal_1", "sq_orc_1", "sq_orc_2"}},
+        {"2000001", {"sq_orc_royal_1", "sq_orc_1", "sq_orc_2"}},
+        {"-2147483648", {"sq_orc_1", "sq_orc_2", "sq_orc_royal_1"}},
+        // Past the 32-bit range it is no order: the default 0 comes before the royal's 1.
+        {"1e300", {"sq_orc_1", "sq_orc_2", "sq_orc_royal_1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        const std::string platoon = R"({"Order":)" + std::string(c.order) + R"(,"unit":"pl_orc_s"})";
+        useEntry(entry({wave(1, 0, 0, {point(0, {group("sq_orc_royal_1", 0, 1), platoon})})}));
+        StageSolver* solver = startBattle();
+        std::vector<std::string> names;
+        for (const SquadData* squad : solver->waveList.front()->points.front()->squads) names.push_back(squad->name);
+        EXPECT_EQ(names, c.names);
+        dropScenes();
+    }
+}
+
+TEST_F(WavesTest, ModeNumbersPastTheirRangeGiveFiniteHitPointsAndStoneTimes) {
+    manager->saveData->setVipEndTime(manager->nowMs() + 3600 * 1000);
+    struct Case {
+        const char* values;
+        float hprate;
+        float stoneTime;  // before the upgrade's share
+    } cases[] = {
+        {R"("hprate":1e300,"special_time":1e300,"life":2147483647)", 1000.0f, 86400.0f},
+        {R"("hprate":-1e300,"special_time":-1e300,"life":2147483647)", -1.0f, 0.0f},
+        {R"("hprate":3.5e38,"special_time":3.5e38)", 1000.0f, 86400.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values);
+        useEntry(entry({wave(1, 0, 0, {point(0, {group("sq_orc_1")})})}, std::string(",") + c.values));
+        StageSolver* solver = startBattle();
+        EXPECT_EQ(solver->hprate, c.hprate);
+        const float share = manager->gameRawData->heroTowerStoneRemoveLvUpData->stone_time[0];
+        EXPECT_FLOAT_EQ(solver->heroStoneRemoveTime, c.stoneTime - c.stoneTime * share);
+        EXPECT_GT(solver->stageData->getLife(), 0.0f);
+        solver->stageWaveStart(243, 687);
+        steps(solver, 2);
+        ASSERT_EQ(solver->enemyList.size(), 1u);
+        EXPECT_TRUE(std::isfinite(solver->enemyList.front()->hitPoints));
+        EXPECT_GE(solver->enemyList.front()->hitPoints, 0.0f);
+        dropScenes();
+    }
+}
+
 TEST_F(WavesTest, RouteOfEachGroupFromItsPortalAndGoalIndices) {
     // Stage 21 (index 20) plays on the map with one portal and two goals; wave entry 21.
     struct Case {
@@ -451,13 +504,14 @@ TEST_F(WavesTest, StageNamingWaveEntryZeroFailsToLoad) {
 }
 
 TEST_F(WavesTest, MembersOfOtherTypesFallBackToTheirDefaults) {
-    // "start" 1.9 reads 1 and "end" falls back to 0: the mode plays no wave, so no battle.
+    // "start" 1.9 reads 1 and "end" falls back to 0: the mode plays no wave, so no battle. A
+    // number past the 32-bit range is no count either: "mana" keeps its default.
     useEntry(R"({"Modes":[7,{"name":"GAME_LEVEL_EASY","start":1.9,"end":"x","life":[],"mana":1e300}],)"
              R"("Waves":[{"No":1,"Points":[]}]})");
     RecordingScene* failed = makeScene();
     EXPECT_FALSE(failed->stageStart());
     EXPECT_EQ(failed->stageSolver->stageData->getLife(), 1.0f);
-    EXPECT_EQ(failed->stageSolver->stageData->getMana(), appData(1, 1));
+    EXPECT_EQ(failed->stageSolver->stageData->getMana(), 1.0f);
 
     useEntry(R"({"Modes":{"name":"game_level_easy"},"Waves":[3,null,{"No":"1","Delay":"late","Reward":{},)"
              R"("Points":[5,{"Pos":"0","Enemies":[null,{"unit":"sq_orc_1","Goals":"W","RoadBlocks":[-1,8,"2",1]}]}]}]})");
