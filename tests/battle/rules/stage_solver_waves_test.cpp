@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "app/var_list.h"
@@ -200,6 +201,39 @@ TEST_F(WavesTest, SquadsOfAPointLeaveOneAtATimeInOrder) {
     EXPECT_EQ(solver->spawnFormation.unitCount, 2);
 }
 
+TEST_F(WavesTest, ReleasedEnemiesStartOnTheirSpawnCell) {
+    // A map of its own: the packed maps' spawn points all lie in column 0.
+    stage_test::MapSpec map;
+    map.cellSize = 40;
+    map.spawns = {{3, 10}, {6, 2}};
+    const std::vector<uint8_t> maps = stage_test::container({stage_test::mapEntry(map)});
+    const std::vector<uint8_t> stages = stage_test::container({stage_test::stageEntry(1, 1, {{8, 8}}, {})});
+    content.write("raw/map_all.dat", std::string(maps.begin(), maps.end()));
+    content.write("raw/stage_all.dat", std::string(stages.begin(), stages.end()));
+    useEntry(entry({wave(1, 0, 0, {point(0, {group("sq_orc_2")}), point(1, {group("sq_orc_1")})})}));
+    StageSolver* solver = startBattle();
+    solver->stageWaveStart(243, 687);
+    steps(solver, 1);
+    std::vector<engine::Vec2> cells;
+    for (const Enemy* enemy : solver->enemyList) cells.push_back(enemy->cell);
+    EXPECT_EQ(cells, (std::vector<engine::Vec2>{{3, 10}, {3, 10}, {6, 2}}));
+}
+
+TEST_F(WavesTest, ContinuedWaveWaitsTheFullDelayOfItsFirstSquadAgain) {
+    VarList::getInstance()->setContinueAddRes(0, 2, 0);
+    useEntry(entry({wave(1, 0, 0, {point(0, {group("sq_orc_1", 5)})})}));
+    StageSolver* solver = startBattle();
+    solver->stageWaveStart(243, 687);
+    steps(solver, 200);  // 3.3 s of the squad's 5 s
+    ASSERT_TRUE(solver->enemyList.empty());
+    solver->endGame(false);
+    solver->continueGame();
+    solver->startGame();
+    solver->stageWaveStart(243, 687);
+    const int waited = stepUntil(solver, [&] { return !solver->enemyList.empty(); });
+    EXPECT_NEAR(waited, 300, 1);
+}
+
 TEST_F(WavesTest, NextWaveFollowsItsDelayAfterThePreviousFinishedSpawning) {
     useEntry(entry({wave(1, 0, 0, {point(0, {group("sq_orc_1")})}), wave(2, 0, 0, {point(0, {group("sq_orc_1")})}),
                     wave(3, 3, 0, {point(0, {group("sq_orc_1")})})}));
@@ -350,6 +384,41 @@ TEST_F(WavesTest, EndlessModeReplaysTheLastWaveLedByBossSquads) {
         EXPECT_EQ(boss->name, "boss" + std::to_string(boss->units[0] - 39));
     }
     EXPECT_EQ(spawn->squads.size(), 15u);  // fourteen boss squads ahead of the wave's own
+}
+
+TEST_F(WavesTest, EndlessBossesAreDrawnFromEachMapsOwnLoopOnward) {
+    struct Case {
+        int map;
+        int firstDrawnLoop;  // before it, loop n brings boss n
+        int bosses;          // from it on, bosses 1 to this many
+    } cases[] = {{0, 1, 1}, {1, 2, 2}, {2, 3, 3}, {3, 4, 4}, {4, 5, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map);
+        // Endless map m plays wave entry 26 + m.
+        useEntry(entry({wave(1, 0, 0, {point(0, {group("sq_orc_1")})})}), 26 + c.map);
+        StageSolver* solver = startBattle(1, c.map, 0);
+        PointWave* spawn = solver->waveList.front()->points.front();
+        for (int loop = 1; loop <= c.firstDrawnLoop + 2; ++loop) {
+            std::set<int> bosses;
+            for (uint32_t seed = 1; seed <= 64; ++seed) {
+                vlutils::srand(seed);
+                solver->endlessLoopCount = loop - 1;
+                solver->waveCounter = 1;
+                solver->resetUnlimitedWaveList();
+                bosses.insert(spawn->squads.front()->units.at(0) - 39);
+            }
+            std::set<int> want;
+            if (c.map == 0) {
+                want = {1};
+            } else if (loop < c.firstDrawnLoop) {
+                want = {loop};
+            } else {
+                for (int boss = 1; boss <= c.bosses; ++boss) want.insert(boss);
+            }
+            EXPECT_EQ(bosses, want) << "loop " << loop;
+        }
+        dropScenes();
+    }
 }
 
 TEST_F(WavesTest, ModeBlockSetsTheBattle) {
