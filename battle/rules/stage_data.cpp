@@ -136,6 +136,12 @@ bool readMapEntry(std::span<const uint8_t> entry, StageData& out) {
     readPoints([&](float x, float y) { out.addPortalPointData(x, y); });
     if (!in.ok()) return false;
 
+    // Every goal and portal is the target of a flow field per road-block mask, each a search
+    // of the whole grid: no packed map has more points than these, and a damaged entry with
+    // thousands would hold the stage start for minutes.
+    if (out.wavePointList.size() > StageData::kMaxSpawnPoints || out.goalPointList.size() > StageData::kMaxGoalPoints ||
+        out.portalPointList.size() > StageData::kMaxPortalPoints)
+        return false;
     // A point off the grid would lead the path finding outside its cells.
     return insideGrid(out.wavePointList, out) && insideGrid(out.goalPointList, out) &&
            insideGrid(out.portalPointList, out);

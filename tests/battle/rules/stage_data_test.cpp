@@ -270,6 +270,18 @@ TEST(MapEntry, RectanglesAreCutToTheGrid) {
     }
 }
 
+TEST(MapEntry, AsManyPointsAsAPackedMapMayHaveAreRead) {
+    MapSpec m;
+    m.spawns.assign(StageData::kMaxSpawnPoints, {0, 2});
+    m.goals.assign(StageData::kMaxGoalPoints, {36, 2});
+    m.portals.assign(StageData::kMaxPortalPoints, {9, 9});
+    StageData s;
+    ASSERT_TRUE(s.setMapDataByteOne(mapEntry(m)));
+    EXPECT_EQ(s.wavePointCount, 8);
+    EXPECT_EQ(s.goalPointCount, 4);
+    EXPECT_EQ(s.portalPointCount, 8);
+}
+
 TEST(MapEntry, AnEmptyMapIsValid) {
     MapSpec m;
     m.spawns.clear();
@@ -307,6 +319,11 @@ TEST(MapEntry, DamagedOrUnplayableEntriesFailWithoutChange) {
         {"256 columns", [](MapSpec& m) { m.gridWidth = 256; }},
         {"600 x 600", [](MapSpec& m) { m.gridWidth = m.gridHeight = 600; }},
         {"65535 rows", [](MapSpec& m) { m.gridHeight = 65535; }},
+        // Each goal and portal costs a search of the grid per road-block mask.
+        {"nine spawn points", [](MapSpec& m) { m.spawns.assign(9, {0, 1}); }},
+        {"five goals", [](MapSpec& m) { m.goals.assign(5, {36, 1}); }},
+        {"nine portals", [](MapSpec& m) { m.portals.assign(9, {5, 5}); }},
+        {"3000 goals", [](MapSpec& m) { m.goals.assign(3000, {36, 1}); }},
     };
     for (const Case& c : cases) {
         MapSpec m;
