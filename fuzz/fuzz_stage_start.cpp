@@ -1,8 +1,8 @@
 // Drives the stage start and the first few hundred steps of a battle with a damaged stage, map
 // and wave entry, over the game data of the packed sample content.
 //
-// The input is a container of three entries: the stage entry, the map entry and the wave
-// entry's unscrambled JSON text. Bytes 4-6 of its header (words nobody reads) pick the mode,
+// The input is a container of three entries: the stage entry, the map entry (a grid of at most
+// 64 cells each way) and the wave entry's unscrambled JSON text. Bytes 4-6 of its header (words nobody reads) pick the mode,
 // the level and the stage. The entries are written as the game's three files, each at the
 // index the battle reads it from, into a directory searched before the packed content; then
 // the stage starts and, when it loads, the battle is played with early calls and kills.
@@ -42,6 +42,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSteps = 300;
+// The stage start searches the whole grid once per goal, portal and road-block mask: a grid
+// past the packed maps' size (37 x 21) by this much keeps every input fast, and the map
+// reader's own limits are tested and fuzzed (fuzz_stage_containers) on their own.
+constexpr int kMaxGridCells = 64;
 // An entry number beyond this is written as a lone entry, so the load fails as for a missing one.
 constexpr int kMaxPlacedIndex = 64;
 
@@ -116,6 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> stage = bytes.subspan((*entries)[0].start, (*entries)[0].size);
     const std::span<const uint8_t> map = bytes.subspan((*entries)[1].start, (*entries)[1].size);
     const std::span<const uint8_t> wave = bytes.subspan((*entries)[2].start, (*entries)[2].size);
+    if (u16At(map, 18) > kMaxGridCells || u16At(map, 20) > kMaxGridCells) return 0;
 
     PlayScene::m_gamemode = data[4] % 3;
     PlayScene::m_levelIdx = data[5] % 3;
