@@ -1,8 +1,9 @@
 // fuzz_seeds PACKED_CONTENT OUT_DIR
 // Turns the packed sample content into seeds, one directory per target, in the form each target
 // takes: a table's unscrambled text behind the byte that picks it, the company records'
-// unscrambled text, the containers as they are with the decorations' unscrambled text, and the
-// text of a fresh save and slot record. Exits non-zero when a packed file is missing.
+// unscrambled text, the containers as they are with the decorations' unscrambled text, the
+// text of a fresh save and slot record, and for a few stages of every mode the stage, map and
+// wave entry in one container. Exits non-zero when a packed file is missing.
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,8 @@
 
 #include "app/save_data.h"
 #include "app/save_info_data.h"
+#include "battle/rules/stage_container.h"
+#include "battle/rules/stage_loader.h"
 #include "fuzz/fuzz_support.h"
 #include "kit/scramble.h"
 
@@ -59,6 +62,47 @@ struct Seeds {
 
 std::string baseName(const std::string& file) { return fs::path(file).stem().string(); }
 
+// Entry `index` of a container image; empty when it has none.
+std::vector<uint8_t> entryOf(const std::string& image, int index) {
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(image.data()), image.size());
+    const auto entry = containerEntry(bytes, index);
+    return entry ? std::vector<uint8_t>(entry->begin(), entry->end()) : std::vector<uint8_t>{};
+}
+
+int u16At(const std::vector<uint8_t>& entry, size_t at) {
+    return entry.size() >= at + 2 ? (entry[at] << 8) | entry[at + 1] : 0;
+}
+
+// The stage start target's input for one stage: its stage entry, the map and the wave entry it
+// names (the wave unscrambled), with the mode, level and stage in the header's unused bytes.
+void writeStageStartSeeds(Seeds& seeds) {
+    const auto stages = seeds.packed("raw/stage_all.dat", false);
+    const auto maps = seeds.packed("raw/map_all.dat", false);
+    const auto waves = seeds.packed("raw/wave.dat", false);
+    if (!stages || !maps || !waves) return;
+    struct Pick {
+        int mode, level, stage;
+    } picks[] = {{0, 0, 0}, {0, 0, 4}, {0, 1, 20}, {0, 2, 12}, {1, 0, 0}, {1, 0, 3}, {2, 1, 7}};
+    for (const Pick& p : picks) {
+        const std::vector<uint8_t> stage = entryOf(*stages, stageEntryIndex(p.stage, p.mode));
+        const std::vector<uint8_t> map = entryOf(*maps, u16At(stage, 10) - 1);
+        const std::string wave = scrambledCopy([&] {
+            const std::vector<uint8_t> bytes = entryOf(*waves, u16At(stage, 0) - 1);
+            return std::string(bytes.begin(), bytes.end());
+        }());
+        if (stage.empty() || map.empty() || wave.empty()) {
+            std::fprintf(stderr, "fuzz_seeds: stage %d of mode %d has no entries\n", p.stage, p.mode);
+            seeds.ok = false;
+            continue;
+        }
+        uint8_t words[16] = {static_cast<uint8_t>(p.mode), static_cast<uint8_t>(p.level), static_cast<uint8_t>(p.stage)};
+        const std::vector<uint8_t> input =
+            fuzz_support::container({stage, map, std::vector<uint8_t>(wave.begin(), wave.end())}, words);
+        seeds.write("stage_start", "mode" + std::to_string(p.mode) + "_stage" + std::to_string(p.stage),
+                    std::string(input.begin(), input.end()));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +122,8 @@ int main(int argc, char** argv) {
         if (const auto bytes = seeds.packed(container, false)) seeds.write("stage_containers", baseName(container), *bytes);
     }
     if (const auto text = seeds.packed("raw/gd_obj.dat", true)) seeds.write("stage_containers", "gd_obj", *text);
+
+    writeStageStartSeeds(seeds);
 
     // No save ships with the content; the app's own first save stands in for one.
     seeds.write("save_file", "fresh_save", SaveData().toJsonStr());

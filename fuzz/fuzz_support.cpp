@@ -36,6 +36,22 @@ void loadPlain(GameRawData& raw, const char* file, const std::string& text) {
     raw.loadTableFromBytes(file, bytes.data(), bytes.size());
 }
 
+std::vector<uint8_t> container(const std::vector<std::vector<uint8_t>>& entries, const uint8_t (&words)[16]) {
+    std::vector<uint8_t> out;
+    const auto u32 = [&out](uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+    };
+    u32(static_cast<uint32_t>(entries.size()));
+    out.insert(out.end(), std::begin(words), std::end(words));
+    uint32_t offset = 0;
+    for (const std::vector<uint8_t>& entry : entries) {
+        u32(offset);
+        offset += static_cast<uint32_t>(entry.size());
+    }
+    for (const std::vector<uint8_t>& entry : entries) out.insert(out.end(), entry.begin(), entry.end());
+    return out;
+}
+
 namespace {
 
 size_t expand(const GameRawData& raw, const std::string& name) {

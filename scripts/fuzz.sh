@@ -9,7 +9,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
 seconds="${FUZZ_SECONDS:-20}"
 jobs="${FUZZ_JOBS:-6}"
-targets=(fuzz_raw_tables fuzz_company_records fuzz_save_file fuzz_stage_containers)
+targets=(fuzz_raw_tables fuzz_company_records fuzz_save_file fuzz_stage_containers fuzz_stage_start)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DGRENDMOOR_FUZZ=ON \
   -DGRENDMOOR_TESTS=OFF -DGRENDMOOR_BENCH=OFF >/dev/null

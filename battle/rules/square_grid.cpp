@@ -1,6 +1,7 @@
 #include "battle/rules/square_grid.h"
 
 #include <algorithm>
+#include <cstdint>
 
 void _SquareGrid::init(int width_, int height_) {
     width = width_;
@@ -14,18 +15,24 @@ void _SquareGrid::init(int width_, int height_) {
 
 namespace {
 
-void addCells(GridCellSet& cells, int x, int y, int w, int h) {
-    for (int i = x; i < x + w; ++i)
-        for (int j = y; j < y + h; ++j) cells.insert(GridCell(static_cast<float>(i), static_cast<float>(j)));
+// Only the part of the rectangle on the grid: cells outside it could never be visited, and a
+// rectangle far larger than the grid must cost no more than the grid.
+void addCells(GridCellSet& cells, int x, int y, int w, int h, int width, int height) {
+    const int left = static_cast<int>(std::max<int64_t>(x, 0));
+    const int right = static_cast<int>(std::min<int64_t>(int64_t{x} + w, width));
+    const int bottom = static_cast<int>(std::max<int64_t>(y, 0));
+    const int top = static_cast<int>(std::min<int64_t>(int64_t{y} + h, height));
+    for (int i = left; i < right; ++i)
+        for (int j = bottom; j < top; ++j) cells.insert(GridCell(static_cast<float>(i), static_cast<float>(j)));
 }
 
 }  // namespace
 
-void _SquareGrid::add_rect(int x, int y, int w, int h) { addCells(walls, x, y, w, h); }
+void _SquareGrid::add_rect(int x, int y, int w, int h) { addCells(walls, x, y, w, h, width, height); }
 
 void _SquareGrid::add_blockRect(int g, int x, int y, int w, int h) {
     if (g < 0 || g >= kRoadBlockGroupCount) return;
-    addCells(blocks[g], x, y, w, h);
+    addCells(blocks[g], x, y, w, h, width, height);
 }
 
 bool _SquareGrid::in_bounds(const GridCell& cell) const {

@@ -26,7 +26,7 @@ struct _SquareGrid {
 
     // Sets the size, refills both direction lists and empties the walls and the groups.
     void init(int width, int height);
-    // Adds the cells x <= i < x + w, y <= j < y + h to the walls.
+    // Adds the cells x <= i < x + w, y <= j < y + h that lie on the grid to the walls.
     void add_rect(int x, int y, int w, int h);
     // Adds the same cells to road-block group g (nothing for a group outside 0-7).
     void add_blockRect(int g, int x, int y, int w, int h);

@@ -102,14 +102,20 @@ bool readMapEntry(std::span<const uint8_t> entry, StageData& out) {
     out.gridHeight = in.u16();
     out.mapWords[4] = in.u16();
     out.mapWords[5] = in.u16();
+    // Routes are computed on the grid from these numbers: an empty grid cannot be played, and
+    // one larger than any packed map would only cost the stage start time and memory.
+    if (out.cellSize <= 0 || out.gridWidth <= 0 || out.gridHeight <= 0 || out.gridWidth > StageData::kMaxGridCells ||
+        out.gridHeight > StageData::kMaxGridCells)
+        return false;
 
-    auto readRects = [&in](auto add) {
+    // A rectangle is kept as the part of it on the grid (empty when it lies wholly off it).
+    auto readRects = [&in, &out](auto add) {
         const int count = in.count(4);
         for (int i = 0; i < count && in.ok(); ++i) {
-            const int x = in.u8();
-            const int y = in.u8();
-            const int w = in.u8();
-            const int h = in.u8();
+            const int x = std::min(in.u8(), out.gridWidth);
+            const int y = std::min(in.u8(), out.gridHeight);
+            const int w = std::min(in.u8(), out.gridWidth - x);
+            const int h = std::min(in.u8(), out.gridHeight - y);
             if (in.ok()) add(x, y, w, h);
         }
     };
@@ -130,9 +136,13 @@ bool readMapEntry(std::span<const uint8_t> entry, StageData& out) {
     readPoints([&](float x, float y) { out.addPortalPointData(x, y); });
     if (!in.ok()) return false;
 
-    // Routes are computed on the grid from these numbers: an empty grid or a point off the grid
-    // cannot be played and would lead the path finding outside its cells.
-    if (out.cellSize <= 0 || out.gridWidth <= 0 || out.gridHeight <= 0) return false;
+    // Every goal and portal is the target of a flow field per road-block mask, each a search
+    // of the whole grid: no packed map has more points than these, and a damaged entry with
+    // thousands would hold the stage start for minutes.
+    if (out.wavePointList.size() > StageData::kMaxSpawnPoints || out.goalPointList.size() > StageData::kMaxGoalPoints ||
+        out.portalPointList.size() > StageData::kMaxPortalPoints)
+        return false;
+    // A point off the grid would lead the path finding outside its cells.
     return insideGrid(out.wavePointList, out) && insideGrid(out.goalPointList, out) &&
            insideGrid(out.portalPointList, out);
 }

@@ -27,6 +27,11 @@ struct _WallRect {
 class StageData {
 public:
     static constexpr int kBlockGroupCount = 8;  // road-block groups 0-7
+    static constexpr int kMaxGridCells = 255;   // the widest and tallest grid a map entry may have
+    // The most points of each kind a map entry may have.
+    static constexpr size_t kMaxSpawnPoints = 8;
+    static constexpr size_t kMaxGoalPoints = 4;
+    static constexpr size_t kMaxPortalPoints = 8;
 
     StageData();
     ~StageData();
@@ -77,8 +82,11 @@ public:
 
     // Parse entry `index` of a whole "raw/map_all.dat" / "raw/stage_all.dat" image. False, with
     // this object unchanged, when the container is damaged, the index is outside [0, N) or the
-    // entry is shorter than its counts say. A stage entry drops `removeCount` tower bases at
-    // random (the challenge that takes bases away); hero bases always stay.
+    // entry is shorter than its counts say; a map entry also when its grid is empty or larger
+    // than kMaxGridCells either way, when it has more points of a kind than the limits above,
+    // or a point lies off the grid (rectangles are cut to the grid).
+    // A stage entry drops `removeCount` tower bases at random (the challenge that takes bases
+    // away); hero bases always stay.
     bool setMapDataByte(std::span<const uint8_t> bytes, int index);
     bool setStageDataByte(std::span<const uint8_t> bytes, int index, int removeCount);
     // The same for one bare entry without a container header.

@@ -1,13 +1,45 @@
 #include "battle/rules/stage_paths.h"
 
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// The grid cells the rectangles cover, each once. Every rectangle marks where its run starts
+// and ends in each of its columns, and one sweep of the grid collects the covered cells in
+// the set's own order: overlapping rectangles cost no more than the cells they cover.
+void addCoveredCells(GridCellSet& cells, const std::vector<_WallRect*>& rects, int width, int height) {
+    if (rects.empty() || width <= 0 || height <= 0) return;
+    const auto column = static_cast<size_t>(height) + 1;
+    std::vector<int> runs(static_cast<size_t>(width) * column, 0);
+    for (const _WallRect* r : rects) {
+        if (!r) continue;
+        const int left = static_cast<int>(std::max<int64_t>(r->x, 0));
+        const int right = static_cast<int>(std::min<int64_t>(int64_t{r->x} + r->width, width));
+        const int bottom = static_cast<int>(std::max<int64_t>(r->y, 0));
+        const int top = static_cast<int>(std::min<int64_t>(int64_t{r->y} + r->height, height));
+        if (left >= right || bottom >= top) continue;
+        for (int i = left; i < right; ++i) {
+            ++runs[static_cast<size_t>(i) * column + static_cast<size_t>(bottom)];
+            --runs[static_cast<size_t>(i) * column + static_cast<size_t>(top)];
+        }
+    }
+    for (int i = 0; i < width; ++i) {
+        int depth = 0;
+        for (int j = 0; j < height; ++j) {
+            depth += runs[static_cast<size_t>(i) * column + static_cast<size_t>(j)];
+            if (depth > 0) cells.insert(cells.end(), GridCell(static_cast<float>(i), static_cast<float>(j)));
+        }
+    }
+}
+
+}  // namespace
 
 void setupPathGrid(_SquareGrid& grid, const StageData& stage) {
     grid.init(stage.gridWidth, stage.gridHeight);
-    for (const _WallRect* r : stage.wallList)
-        if (r) grid.add_rect(r->x, r->y, r->width, r->height);
+    addCoveredCells(grid.walls, stage.wallList, grid.width, grid.height);
     for (int g = 0; g < StageData::kBlockGroupCount; ++g)
-        for (const _WallRect* r : stage.blockRectList[g])
-            if (r) grid.add_blockRect(g, r->x, r->y, r->width, r->height);
+        addCoveredCells(grid.blocks[g], stage.blockRectList[g], grid.width, grid.height);
 }
 
 std::vector<GridCell> pointCells(const std::vector<engine::Vec2*>& points) {

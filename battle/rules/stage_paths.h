@@ -8,7 +8,8 @@
 #include "battle/rules/path_map.h"
 #include "battle/rules/stage_data.h"
 
-// The grid of the stage's size with its walls and its road-block groups' rectangles.
+// The grid of the stage's size with its walls and its road-block groups' rectangles (the parts
+// of them on the grid).
 void setupPathGrid(_SquareGrid& grid, const StageData& stage);
 
 // The cells of a point list (null entries are left out).

@@ -2,7 +2,6 @@
 // clock that runs once per fixed step.
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -16,6 +15,7 @@
 #include "battle/scene/play_scene.h"
 #include "battle/scene/tower_construct_pop.h"
 #include "gamedata/game_raw_data.h"
+#include "gamedata/raw_table_reader.h"
 #include "gamedata/tower_hero_stone_remove_lv_up_data.h"
 #include "kit/game_random.h"
 #include "kit/json_text.h"
@@ -36,48 +36,29 @@ constexpr const char* kModeNames[] = {"game_level_easy",           "game_level_n
 constexpr int kRoadBlockBits[8] = {1, 2, 4, 8, 16, 32, 64, 128};
 constexpr float kEarlyCallWindow = 30.0f;
 
-// Members of the entry, read with their defaults whatever the document holds: a member of the
-// wrong type, or a container that is not an object, gives the default.
-const Json::Value& member(const Json::Value& object, const char* key) {
-    static const Json::Value none;
-    if (!object.isObject()) return none;
-    const Json::Value* found = object.find(key, key + std::char_traits<char>::length(key));
-    return found ? *found : none;
-}
+// Members of the entry are read as the game-data tables are (raw_table_reader.h): a member of
+// the wrong type, or a container that is not an object, gives the default; an integer outside
+// the 32-bit range gives the default, a number past the float range is cut to it. The numbers
+// that the battle multiplies or counts on are kept in their ranges below.
+using raw_table::readArray;
+using raw_table::readFloat;
+using raw_table::readInt;
 
-int readInt(const Json::Value& value, int def) {
-    if (value.isInt()) return value.asInt();
-    if (value.isUInt()) return static_cast<int>(std::min<Json::UInt>(value.asUInt(), INT_MAX));
-    if (value.isDouble()) {
-        const double d = value.asDouble();
-        if (!std::isfinite(d)) return def;
-        return static_cast<int>(std::clamp(d, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
-    }
-    if (value.isBool()) return value.asBool() ? 1 : 0;
-    return def;
-}
+std::string readString(const Json::Value& object, const char* key) { return raw_table::readText(object, key); }
 
-int readInt(const Json::Value& object, const char* key, int def) { return readInt(member(object, key), def); }
+// A group's squads are ordered from "Order" x 1000 upward, one number each: the bound leaves
+// that count room below the 32-bit limit, so a large order neither overflows nor wraps around
+// to the front.
+constexpr int kMaxGroupOrder = 2000000;
+// Enemy hit points are their base value x (1 + rate): never below zero, never past a
+// thousand-fold bonus, so they stay finite.
+constexpr float kMinHpRate = -1.0f;
+constexpr float kMaxHpRate = 1000.0f;
+// Seconds to clear one hero-base stone: at most a day.
+constexpr float kMaxStoneSeconds = 86400.0f;
 
-float readFloat(const Json::Value& object, const char* key, float def) {
-    const Json::Value& value = member(object, key);
-    if (value.isNumeric() && !value.isBool()) {
-        const double d = value.asDouble();
-        return std::isfinite(d) ? static_cast<float>(d) : def;
-    }
-    return def;
-}
-
-std::string readString(const Json::Value& object, const char* key) {
-    const Json::Value& value = member(object, key);
-    return value.isString() ? value.asString() : std::string();
-}
-
-const Json::Value& readArray(const Json::Value& object, const char* key) {
-    static const Json::Value empty(Json::arrayValue);
-    const Json::Value& value = member(object, key);
-    return value.isArray() ? value : empty;
-}
+// The stone upgrade's shares taken off the stone's price and time.
+float stoneShare(float share) { return std::isfinite(share) ? std::clamp(share, 0.0f, 1.0f) : 0.0f; }
 
 std::list<PointWave*> pointList(const WaveData* wave) {
     return wave ? std::list<PointWave*>(wave->points.begin(), wave->points.end()) : std::list<PointWave*>();
@@ -204,7 +185,7 @@ bool StageSolver::buildWaves(const Json::Value& root, int e, std::vector<int>& m
                 std::vector<engine::Point> route;
                 const Json::Value& goalList = readArray(group, "Goals");
                 for (Json::ArrayIndex i = 0; i < goalList.size(); ++i) {
-                    const int v = readInt(goalList[i], -1);
+                    const int v = raw_table::elementInt(goalList[i], -1);
                     if (i + 1 == goalList.size()) {
                         const long index = std::max<long>(static_cast<long>(v) - static_cast<long>(portals.size()), 0);
                         if (index < static_cast<long>(goals.size()) && goals[index]) route.push_back(*goals[index]);
@@ -215,14 +196,12 @@ bool StageSolver::buildWaves(const Json::Value& root, int e, std::vector<int>& m
                 if (route.empty() && !goals.empty() && goals.front()) route.push_back(*goals.front());
                 int mask = 0;
                 for (const Json::Value& g : readArray(group, "RoadBlocks")) {
-                    const int groupIndex = readInt(g, -1);
+                    const int groupIndex = raw_table::elementInt(g, -1);
                     if (groupIndex >= 0 && groupIndex < 8) mask |= kRoadBlockBits[groupIndex];
                 }
                 if (!raw) continue;
-                const int order = readInt(group, "Order", 0);
-                const long firstOrder = std::clamp<long>(static_cast<long>(order) * 1000, INT_MIN, INT_MAX);
-                for (SquadData* squad :
-                     raw->getSquadList(readString(group, "unit"), readInt(group, "Delay", 0), static_cast<int>(firstOrder))) {
+                const int order = std::clamp(readInt(group, "Order", 0), -kMaxGroupOrder, kMaxGroupOrder);
+                for (SquadData* squad : raw->getSquadList(readString(group, "unit"), readInt(group, "Delay", 0), order * 1000)) {
                     squad->spawned = false;
                     squad->roadBlockMask = mask;
                     squad->goals = route;
@@ -247,9 +226,9 @@ void StageSolver::applyMode(const Json::Value& mode, int e, int& start, int& end
         lineTierCap[l] = readInt(mode, caps[l], 5);
         if (lineTierCap[l] == 4) lineTierCap[l] = 5;
     }
-    hprate = readFloat(mode, "hprate", 0.0f);
+    hprate = std::clamp(readFloat(mode, "hprate", 0.0f), kMinHpRate, kMaxHpRate);
 
-    const float specialTime = readFloat(mode, "special_time", 0.0f);
+    const float specialTime = std::clamp(readFloat(mode, "special_time", 0.0f), 0.0f, kMaxStoneSeconds);
     const float specialCost = static_cast<float>(readInt(mode, "special_cost", 0));
     float costRate = 0.0f;
     float timeRate = 0.0f;
@@ -258,13 +237,14 @@ void StageSolver::applyMode(const Json::Value& mode, int e, int& start, int& end
         (manager && manager->gameRawData) ? manager->gameRawData->heroTowerStoneRemoveLvUpData : nullptr;
     const int level = static_cast<int>(appData(5, 16));
     if (stone && level >= 0 && level < TowerHeroStoneRemoveLvUpData::kLevelCount) {
-        costRate = stone->stone_cost[level];
-        timeRate = stone->stone_time[level];
+        costRate = stoneShare(stone->stone_cost[level]);
+        timeRate = stoneShare(stone->stone_time[level]);
     }
     setHeroBlockRemoveCost(specialCost - specialCost * costRate);
     heroStoneRemoveTime = specialTime - specialTime * timeRate;
 
-    const float life = static_cast<float>(readInt(mode, "life", 1) + (getGameVip() ? 2 : 0));
+    // In float: the VIP hearts must not overflow a life at the top of the range.
+    const float life = static_cast<float>(readInt(mode, "life", 1)) + (getGameVip() ? 2.0f : 0.0f);
     float mana = static_cast<float>(readInt(mode, "mana", 1));
     const float maxMana = appData(1, 1);
     if (mana > maxMana) mana = maxMana;

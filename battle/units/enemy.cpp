@@ -1,6 +1,7 @@
 #include "battle/units/enemy.h"
 
 #include "app/app_manager.h"
+#include "battle/rules/stage_data.h"
 #include "battle/rules/stage_solver.h"
 #include "gamedata/enemy_data.h"
 #include "gamedata/enemy_kind.h"
@@ -41,12 +42,16 @@ void Enemy::init(int kind_, int side, StageSolver* solver_, SquadData* squad, _S
 
 void Enemy::start(float x, float y, int goalIndex_) {
     goalIndex = goalIndex_;
+    const int cellSize = solver && solver->stageData ? solver->stageData->cellSize : 0;
+    if (cellSize > 0) cell = engine::Vec2(x / static_cast<float>(cellSize), y / static_cast<float>(cellSize));
     if (sprite) sprite->setPosition(engine::Vec2(x, y));
     if (solver) ++solver->spawnFormation.placedCount;
 }
 
 void Enemy::initData(int side) {
-    (void)side;
+    // The eight grid steps clockwise from (0, 1), begun at the start side.
+    static const engine::Vec2 kSteps[8] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
+    for (int i = 0; i < 8; ++i) neighbourOrder[static_cast<size_t>(i)] = kSteps[(((side % 8) + 8) % 8 + i) % 8];
     goalIndex = 0;
     state = 3;
     alive = true;

@@ -4,6 +4,7 @@
 // ticked once per fixed step, queued for removal by itself (killed or off the map); the removal
 // sweep moves it to the solver's dying list and calls die(true), and dieEnd releases it.
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -36,7 +37,8 @@ public:
 
     void init(int kind, int side, StageSolver* solver, SquadData* squad, _SquareGrid* grid, PathMap* flowFields,
               engine::Node* layer);
-    // Places the enemy at pixel (x, y) and starts the walk toward goal `goalIndex`.
+    // Places the enemy at pixel (x, y), on the cell of that pixel, and starts the walk toward
+    // goal `goalIndex`.
     void start(float x, float y, int goalIndex);
 
     // --- virtual operations, in slot order ---------------------------------------------------
@@ -109,6 +111,9 @@ public:
     float speed = 0.0f;
     int roadBlockMask = 0;
     engine::Vec2 cell;
+    // The eight grid steps in the order this enemy tries them, turned by the side it was
+    // spawned with (0-7), so the enemies of one squad do not all pick the same cells.
+    std::array<engine::Vec2, 8> neighbourOrder;
     std::vector<engine::Vec2> waypoints;
     int waypointIndex = 0;
     int totalPathIndex = 0;

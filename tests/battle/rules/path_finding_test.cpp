@@ -1,9 +1,12 @@
 #include "battle/rules/paht_finder.h"
 #include "battle/rules/path_map.h"
 #include "battle/rules/square_grid.h"
+#include "battle/rules/stage_paths.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <set>
 #include <vector>
 
@@ -43,6 +46,17 @@ TEST(SquareGrid, NeighbourOrderAlternatesWithTheCellParity) {
     EXPECT_FALSE(grid.in_bounds(C(5, 0)));
     EXPECT_FALSE(grid.in_bounds(C(0, -1)));
     EXPECT_FALSE(grid.passable(C(1, 0)));
+}
+
+TEST(SquareGrid, RectanglesAddOnlyTheirCellsOnTheGrid) {
+    _SquareGrid grid;
+    grid.init(5, 4);
+    grid.add_rect(-3, -2, 100000, 4);  // rows 0 and 1 of every column
+    grid.add_blockRect(2, 4, 3, 3000, 3000);
+    grid.add_rect(7, 0, 2, 2);  // wholly off the grid
+    EXPECT_EQ(grid.walls.size(), 10u);
+    EXPECT_TRUE(std::all_of(grid.walls.begin(), grid.walls.end(), [&](const C& cell) { return grid.in_bounds(cell); }));
+    EXPECT_EQ(grid.blocks[2], (GridCellSet{C(4, 3)}));
 }
 
 TEST(SquareGrid, RoadBlockCellsCostMoreOnlyUnderTheirGroupsBit) {
@@ -164,6 +178,47 @@ TEST(PathMap, FieldsForEveryPortalAndGoalOfEachMaskInUseAndEveryGoalWithoutBlock
     computeFlowFields(onlyGoals, grid, finder, portals, goals, {});
     EXPECT_EQ(onlyGoals.size(), 2u);
     EXPECT_EQ(findField(onlyGoals, C(1, 3), 0), nullptr);
+}
+
+// The stage grid holds each covered cell once, however many rectangles cover it: a map of
+// thousands of grid-sized rectangles is set up in a few milliseconds, not in seconds.
+TEST(StagePathGrid, OverlappingRectanglesCostNoMoreThanTheCellsTheyCover) {
+    StageData stage;
+    stage.gridWidth = StageData::kMaxGridCells;
+    stage.gridHeight = StageData::kMaxGridCells;
+    for (int i = 0; i < 2000; ++i) {
+        stage.addRectData(i % 3, 0, 255, 255);
+        stage.addBlockRectData(i % 8, 10, 20 + i % 5, 30, 40);
+    }
+    stage.addRectData(250, 250, 255, 255);
+    const auto begin = std::chrono::steady_clock::now();
+    _SquareGrid grid;
+    setupPathGrid(grid, stage);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    EXPECT_LT(seconds, 0.5);
+    EXPECT_EQ(grid.walls.size(), 255u * 255u);
+    for (const GridCellSet& group : grid.blocks) {
+        EXPECT_EQ(group.size(), 30u * 44u);
+        EXPECT_EQ(*group.begin(), C(10, 20));
+        EXPECT_EQ(*group.rbegin(), C(39, 63));
+    }
+}
+
+TEST(StagePathGrid, WallsAndGroupsAreTheUnionOfTheirRectangles) {
+    StageData stage;
+    stage.gridWidth = 6;
+    stage.gridHeight = 5;
+    stage.addRectData(0, 0, 2, 2);
+    stage.addRectData(1, 1, 2, 1);
+    stage.addRectData(5, 4, 9, 9);
+    stage.addRectData(3, 3, 0, 2);  // empty
+    stage.addBlockRectData(6, 4, 0, 1, 2);
+    stage.addBlockRectData(6, 4, 1, 1, 2);
+    _SquareGrid grid;
+    setupPathGrid(grid, stage);
+    EXPECT_EQ(grid.walls, (GridCellSet{C(0, 0), C(0, 1), C(1, 0), C(1, 1), C(2, 1), C(5, 4)}));
+    EXPECT_EQ(grid.blocks[6], (GridCellSet{C(4, 0), C(4, 1), C(4, 2)}));
+    for (int g = 0; g < 6; ++g) EXPECT_TRUE(grid.blocks[g].empty()) << g;
 }
 
 // A player skill may land on a cell some goal's open field reaches, or on a wall.

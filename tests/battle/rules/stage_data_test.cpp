@@ -236,6 +236,52 @@ TEST(MapEntry, ReadsEveryFieldAndGroup) {
     EXPECT_EQ(*s.portalPointList[1], engine::Vec2(15, 16));
 }
 
+TEST(MapEntry, RectanglesAreCutToTheGrid) {
+    MapSpec m;
+    m.gridWidth = m.gridHeight = 255;
+    m.walls = {{0, 0, 255, 255}, {254, 3, 255, 2}};
+    m.groups[4] = {{10, 250, 1, 255}, {7, 7, 3, 3}};
+    StageData s;
+    ASSERT_TRUE(s.setMapDataByteOne(mapEntry(m)));
+    ASSERT_EQ(s.wallCount, 2);
+    EXPECT_EQ(s.wallList[0]->width, 255);
+    EXPECT_EQ(s.wallList[1]->width, 1);
+    EXPECT_EQ(s.wallList[1]->height, 2);
+
+    m.gridWidth = 20;
+    m.gridHeight = 12;
+    m.spawns = {{0, 5}};
+    m.goals = {{19, 5}};
+    ASSERT_TRUE(s.setMapDataByteOne(mapEntry(m)));
+    struct Want {
+        const _WallRect* rect;
+        _WallRect cut;
+    } wants[] = {
+        {s.wallList[0], {0, 0, 20, 12}},
+        {s.wallList[1], {20, 3, 0, 2}},  // wholly off the grid: nothing is left of it
+        {s.blockRectList[4][0], {10, 12, 1, 0}},
+        {s.blockRectList[4][1], {7, 7, 3, 3}},
+    };
+    for (const Want& w : wants) {
+        EXPECT_EQ(w.rect->x, w.cut.x);
+        EXPECT_EQ(w.rect->y, w.cut.y);
+        EXPECT_EQ(w.rect->width, w.cut.width);
+        EXPECT_EQ(w.rect->height, w.cut.height);
+    }
+}
+
+TEST(MapEntry, AsManyPointsAsAPackedMapMayHaveAreRead) {
+    MapSpec m;
+    m.spawns.assign(StageData::kMaxSpawnPoints, {0, 2});
+    m.goals.assign(StageData::kMaxGoalPoints, {36, 2});
+    m.portals.assign(StageData::kMaxPortalPoints, {9, 9});
+    StageData s;
+    ASSERT_TRUE(s.setMapDataByteOne(mapEntry(m)));
+    EXPECT_EQ(s.wavePointCount, 8);
+    EXPECT_EQ(s.goalPointCount, 4);
+    EXPECT_EQ(s.portalPointCount, 8);
+}
+
 TEST(MapEntry, AnEmptyMapIsValid) {
     MapSpec m;
     m.spawns.clear();
@@ -269,6 +315,15 @@ TEST(MapEntry, DamagedOrUnplayableEntriesFailWithoutChange) {
         {"spawn off the grid", [](MapSpec& m) { m.spawns = {{37, 0}}; }},
         {"goal off the grid", [](MapSpec& m) { m.goals = {{0, 21}}; }},
         {"portal off the grid", [](MapSpec& m) { m.portals = {{200, 200}}; }},
+        // No packed map is larger: a grid beyond that would only cost the stage start.
+        {"256 columns", [](MapSpec& m) { m.gridWidth = 256; }},
+        {"600 x 600", [](MapSpec& m) { m.gridWidth = m.gridHeight = 600; }},
+        {"65535 rows", [](MapSpec& m) { m.gridHeight = 65535; }},
+        // Each goal and portal costs a search of the grid per road-block mask.
+        {"nine spawn points", [](MapSpec& m) { m.spawns.assign(9, {0, 1}); }},
+        {"five goals", [](MapSpec& m) { m.goals.assign(5, {36, 1}); }},
+        {"nine portals", [](MapSpec& m) { m.portals.assign(9, {5, 5}); }},
+        {"3000 goals", [](MapSpec& m) { m.goals.assign(3000, {36, 1}); }},
     };
     for (const Case& c : cases) {
         MapSpec m;

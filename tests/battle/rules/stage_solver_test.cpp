@@ -7,6 +7,7 @@
 
 #include "app/var_list.h"
 #include "battle/rules/tower_back_ground_info.h"
+#include "gamedata/bullet_data.h"
 #include "gamedata/enemy_data.h"
 #include "gamedata/enemy_kind.h"
 #include "kit/vl_zoom_scroll_view.h"
@@ -524,9 +525,15 @@ TEST_F(ServicesTest, FirstOpenMarksTheKindsTheTierCapsOffer) {
 
 namespace {
 
+// A battle is played twice, one run after the other, from the same seed and with the same
+// inputs: at every step the state and everything the generator decided in it (the start side
+// of each spawned enemy, the endless mode's bosses, the damage of the shots fired) must come
+// out the same. A battle from another seed must not, or the comparison would prove nothing.
 class DeterminismTest : public SolverTest {
 protected:
-    // Everything of the battle that a step can change, flattened.
+    using Record = std::vector<std::vector<double>>;  // one entry per step
+
+    // Everything of the battle that a step can change, and what its draws decided, flattened.
     static std::vector<double> snapshot(const StageSolver* s) {
         std::vector<double> v = {s->waveClock,        static_cast<double>(s->waveCounter),
                                  s->accumulator,      s->manaAccumulator,
@@ -534,27 +541,32 @@ protected:
                                  s->stageData->getLife(), static_cast<double>(s->allWavesSpawned),
                                  static_cast<double>(s->ended), static_cast<double>(s->won),
                                  static_cast<double>(s->earlyCall), static_cast<double>(s->spawnFormation.unitCount),
-                                 static_cast<double>(s->spawnFormation.placedCount)};
+                                 static_cast<double>(s->spawnFormation.placedCount),
+                                 static_cast<double>(s->endlessLoopCount)};
         for (float t : s->skillCoolTimer) v.push_back(t);
         for (const WaveData* w : s->waveList) {
             v.push_back(w->elapsed);
             v.push_back(w->ended);
             for (const PointWave* p : w->points) {
                 v.push_back(p->timer);
-                for (const SquadData* q : p->squads) v.push_back(q->spawned);
+                for (const SquadData* q : p->squads) {
+                    v.push_back(q->spawned);
+                    v.push_back(q->delay);
+                    v.insert(v.end(), q->units.begin(), q->units.end());
+                }
             }
         }
         for (const Enemy* e : s->enemyList) {
-            v.push_back(e->kind);
-            v.push_back(e->roadBlockMask);
-            v.push_back(static_cast<double>(e->goals.size()));
+            v.insert(v.end(), {static_cast<double>(e->kind), static_cast<double>(e->roadBlockMask),
+                               static_cast<double>(e->goals.size()), e->cell.x, e->cell.y, e->hitPoints,
+                               e->neighbourOrder[0].x, e->neighbourOrder[0].y});
         }
         v.push_back(static_cast<double>(s->enemyDieList.size()));
         return v;
     }
 
-    // The same inputs for both battles: the first call at step 30, early calls every 97 steps
-    // while a wave waits, kills every 45 steps.
+    // The inputs of every run: the first call at step 30, early calls every 97 steps while a
+    // wave waits, kills every 45 steps.
     static void input(StageSolver* s, int step) {
         if (step == 30) s->stageWaveStart(243, 687);
         const WaveData* w = s->getNowWaveData();
@@ -563,27 +575,83 @@ protected:
         }
         if (step % 45 == 0) killAll(s);
     }
+
+    // The battle from `seed` until it ends or `limit` steps have run. Every 5 steps a tower's
+    // shot at each live enemy rolls its damage, as the combat rules do between the spawns.
+    Record play(int mode, int stage, int level, uint32_t seed, int limit) {
+        vlutils::srand(seed);
+        StageSolver* s = startBattle(mode, stage, level);
+        BulletData shot;
+        shot.b_damage = 12.0f;
+        shot.b_damagerange = 6.0f;
+        Record record;
+        for (int step = 0; step < limit && !s->ended; ++step) {
+            input(s, step);
+            std::vector<double> rolls;
+            if (step % 5 == 0)
+                for (size_t i = 0; i < s->enemyList.size(); ++i) rolls.push_back(shot.getDamage());
+            s->stageSolverTimer(StageSolver::kFixedStep);
+            record.push_back(snapshot(s));
+            record.back().insert(record.back().end(), rolls.begin(), rolls.end());
+        }
+        outcome = {s->ended, s->won, s->endlessLoopCount};
+
+        dropScenes();
+        return record;
+    }
+
+    // The first step at which the records part, or -1.
+    static long firstDifference(const Record& a, const Record& b) {
+        const size_t n = std::min(a.size(), b.size());
+        for (size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return static_cast<long>(i);
+        return a.size() == b.size() ? -1 : static_cast<long>(n);
+    }
+
+    struct Outcome {
+        int ended = 0;
+        int won = 0;
+        int endlessLoops = 0;
+    } outcome;
 };
 
-TEST_F(DeterminismTest, TwoBattlesWithTheSameSeedAndInputsStayEqualAtEveryStep) {
-    StageSolver* a = startBattle(0, 2, 1);
-    StageSolver* b = startBattle(0, 2, 1);
-    ASSERT_EQ(snapshot(a), snapshot(b));
-    int step = 0;
-    for (; step < 60000 && !a->ended; ++step) {
-        for (StageSolver* s : {a, b}) {
-            vlutils::srand(1234u + static_cast<uint32_t>(step));
-            input(s, step);
-            s->stageSolverTimer(StageSolver::kFixedStep);
+TEST_F(DeterminismTest, SameSeedReplaysEveryDrawAndAnotherSeedDoesNot) {
+    // Endless map 1 (wave entry 27) with two short waves, so that it soon refills them; it
+    // draws its bosses from the second refill on.
+    const std::string squads = R"({"Pos":0,"Enemies":[{"unit":"sq_orc_1"},{"Order":1,"unit":"pl_orc_s","Delay":1}]})";
+    const std::string shortEndless = R"({"Modes":[{"name":"game_level_easy","start":1,"end":2,"life":20,"mana":40,)"
+                                     R"("resource":300}],"Waves":[{"No":1,"Delay":2,"Points":[)" + squads +
+                                     R"(]},{"No":2,"Delay":3,"Points":[)" + squads + "]}]}";
+    struct Case {
+        const char* what;
+        int mode, stage, level;
+        int limit;
+        std::string waves;  // entry 27 of the test's own wave file, or the packed waves
+    } cases[] = {
+        {"stage 3, normal, to the win", 0, 2, 1, 60000, ""},
+        {"endless map 1", 1, 1, 0, 20000, shortEndless},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.waves.empty()) {
+            std::vector<std::string> entries(26, "{}");
+            entries.push_back(c.waves);
+            writeWaves(entries);
+            engine::FileUtils::getInstance()->purgeCachedEntries();  // the packed file was found before
         }
-        const std::vector<double> left = snapshot(a);
-        const std::vector<double> right = snapshot(b);
-        ASSERT_EQ(left, right) << "step " << step;
+        const Record first = play(c.mode, c.stage, c.level, 1234, c.limit);
+        const Outcome firstOutcome = outcome;
+        const Record again = play(c.mode, c.stage, c.level, 1234, c.limit);
+        const Record other = play(c.mode, c.stage, c.level, 98765, c.limit);
+        EXPECT_EQ(firstDifference(first, again), -1);
+        EXPECT_NE(firstDifference(first, other), -1);
+        // The battles got somewhere: the stage was won, the endless mode refilled its waves.
+        if (c.mode == 0) {
+            EXPECT_EQ(firstOutcome.won, 1);
+        } else {
+            EXPECT_GE(firstOutcome.endlessLoops, 3);
+        }
     }
-    // The battle got somewhere: every wave came and went.
-    EXPECT_EQ(a->ended, 1);
-    EXPECT_EQ(a->won, 1);
-    EXPECT_EQ(b->won, 1);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "app/var_list.h"
@@ -199,6 +201,39 @@ TEST_F(WavesTest, SquadsOfAPointLeaveOneAtATimeInOrder) {
     EXPECT_EQ(solver->spawnFormation.unitCount, 2);
 }
 
+TEST_F(WavesTest, ReleasedEnemiesStartOnTheirSpawnCell) {
+    // A map of its own: the packed maps' spawn points all lie in column 0.
+    stage_test::MapSpec map;
+    map.cellSize = 40;
+    map.spawns = {{3, 10}, {6, 2}};
+    const std::vector<uint8_t> maps = stage_test::container({stage_test::mapEntry(map)});
+    const std::vector<uint8_t> stages = stage_test::container({stage_test::stageEntry(1, 1, {{8, 8}}, {})});
+    content.write("raw/map_all.dat", std::string(maps.begin(), maps.end()));
+    content.write("raw/stage_all.dat", std::string(stages.begin(), stages.end()));
+    useEntry(entry({wave(1, 0, 0, {point(0, {group("sq_orc_2")}), point(1, {group("sq_orc_1")})})}));
+    StageSolver* solver = startBattle();
+    solver->stageWaveStart(243, 687);
+    steps(solver, 1);
+    std::vector<engine::Vec2> cells;
+    for (const Enemy* enemy : solver->enemyList) cells.push_back(enemy->cell);
+    EXPECT_EQ(cells, (std::vector<engine::Vec2>{{3, 10}, {3, 10}, {6, 2}}));
+}
+
+TEST_F(WavesTest, ContinuedWaveWaitsTheFullDelayOfItsFirstSquadAgain) {
+    VarList::getInstance()->setContinueAddRes(0, 2, 0);
+    useEntry(entry({wave(1, 0, 0, {point(0, {group("sq_orc_1", 5)})})}));
+    StageSolver* solver = startBattle();
+    solver->stageWaveStart(243, 687);
+    steps(solver, 200);  // 3.3 s of the squad's 5 s
+    ASSERT_TRUE(solver->enemyList.empty());
+    solver->endGame(false);
+    solver->continueGame();
+    solver->startGame();
+    solver->stageWaveStart(243, 687);
+    const int waited = stepUntil(solver, [&] { return !solver->enemyList.empty(); });
+    EXPECT_NEAR(waited, 300, 1);
+}
+
 TEST_F(WavesTest, NextWaveFollowsItsDelayAfterThePreviousFinishedSpawning) {
     useEntry(entry({wave(1, 0, 0, {point(0, {group("sq_orc_1")})}), wave(2, 0, 0, {point(0, {group("sq_orc_1")})}),
                     wave(3, 3, 0, {point(0, {group("sq_orc_1")})})}));
@@ -351,6 +386,41 @@ TEST_F(WavesTest, EndlessModeReplaysTheLastWaveLedByBossSquads) {
     EXPECT_EQ(spawn->squads.size(), 15u);  // fourteen boss squads ahead of the wave's own
 }
 
+TEST_F(WavesTest, EndlessBossesAreDrawnFromEachMapsOwnLoopOnward) {
+    struct Case {
+        int map;
+        int firstDrawnLoop;  // before it, loop n brings boss n
+        int bosses;          // from it on, bosses 1 to this many
+    } cases[] = {{0, 1, 1}, {1, 2, 2}, {2, 3, 3}, {3, 4, 4}, {4, 5, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map);
+        // Endless map m plays wave entry 26 + m.
+        useEntry(entry({wave(1, 0, 0, {point(0, {group("sq_orc_1")})})}), 26 + c.map);
+        StageSolver* solver = startBattle(1, c.map, 0);
+        PointWave* spawn = solver->waveList.front()->points.front();
+        for (int loop = 1; loop <= c.firstDrawnLoop + 2; ++loop) {
+            std::set<int> bosses;
+            for (uint32_t seed = 1; seed <= 64; ++seed) {
+                vlutils::srand(seed);
+                solver->endlessLoopCount = loop - 1;
+                solver->waveCounter = 1;
+                solver->resetUnlimitedWaveList();
+                bosses.insert(spawn->squads.front()->units.at(0) - 39);
+            }
+            std::set<int> want;
+            if (c.map == 0) {
+                want = {1};
+            } else if (loop < c.firstDrawnLoop) {
+                want = {loop};
+            } else {
+                for (int boss = 1; boss <= c.bosses; ++boss) want.insert(boss);
+            }
+            EXPECT_EQ(bosses, want) << "loop " << loop;
+        }
+        dropScenes();
+    }
+}
+
 TEST_F(WavesTest, ModeBlockSetsTheBattle) {
     manager->saveData->setAppData(1, 1, 30);  // mana maximum below the block's 40
     useEntry(entry({wave(1, 0, 0, {point(0, {group("sq_orc_1")})})},
@@ -372,6 +442,58 @@ TEST_F(WavesTest, ModeBlockSetsTheBattle) {
     EXPECT_FLOAT_EQ(solver->getHeroBlockRemoveCost(), 200 - 200 * stone->stone_cost[0]);
     EXPECT_FLOAT_EQ(solver->heroStoneRemoveTime, 10 - 10 * stone->stone_time[0]);
     EXPECT_EQ(VarList::getInstance()->getClear_Challenge_Ruby(0, 2, 1), 7);
+}
+
+TEST_F(WavesTest, GroupOrdersPastTheirRangeKeepTheSpawnOrder) {
+    // pl_orc_s expands into sq_orc_1 and sq_orc_2, numbered from its order x 1000 upward.
+    struct Case {
+        const char* order;
+        std::vector<std::string> names;  // the point's squads after the sort
+    } cases[] = {
+        {"2147483647", {"sq_orc_royal_1", "sq_orc_1", "sq_orc_2"}},
+        {"2000001", {"sq_orc_royal_1", "sq_orc_1", "sq_orc_2"}},
+        {"-2147483648", {"sq_orc_1", "sq_orc_2", "sq_orc_royal_1"}},
+        // Past the 32-bit range it is no order: the default 0 comes before the royal's 1.
+        {"1e300", {"sq_orc_1", "sq_orc_2", "sq_orc_royal_1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        const std::string platoon = R"({"Order":)" + std::string(c.order) + R"(,"unit":"pl_orc_s"})";
+        useEntry(entry({wave(1, 0, 0, {point(0, {group("sq_orc_royal_1", 0, 1), platoon})})}));
+        StageSolver* solver = startBattle();
+        std::vector<std::string> names;
+        for (const SquadData* squad : solver->waveList.front()->points.front()->squads) names.push_back(squad->name);
+        EXPECT_EQ(names, c.names);
+        dropScenes();
+    }
+}
+
+TEST_F(WavesTest, ModeNumbersPastTheirRangeGiveFiniteHitPointsAndStoneTimes) {
+    manager->saveData->setVipEndTime(manager->nowMs() + 3600 * 1000);
+    struct Case {
+        const char* values;
+        float hprate;
+        float stoneTime;  // before the upgrade's share
+    } cases[] = {
+        {R"("hprate":1e300,"special_time":1e300,"life":2147483647)", 1000.0f, 86400.0f},
+        {R"("hprate":-1e300,"special_time":-1e300,"life":2147483647)", -1.0f, 0.0f},
+        {R"("hprate":3.5e38,"special_time":3.5e38)", 1000.0f, 86400.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values);
+        useEntry(entry({wave(1, 0, 0, {point(0, {group("sq_orc_1")})})}, std::string(",") + c.values));
+        StageSolver* solver = startBattle();
+        EXPECT_EQ(solver->hprate, c.hprate);
+        const float share = manager->gameRawData->heroTowerStoneRemoveLvUpData->stone_time[0];
+        EXPECT_FLOAT_EQ(solver->heroStoneRemoveTime, c.stoneTime - c.stoneTime * share);
+        EXPECT_GT(solver->stageData->getLife(), 0.0f);
+        solver->stageWaveStart(243, 687);
+        steps(solver, 2);
+        ASSERT_EQ(solver->enemyList.size(), 1u);
+        EXPECT_TRUE(std::isfinite(solver->enemyList.front()->hitPoints));
+        EXPECT_GE(solver->enemyList.front()->hitPoints, 0.0f);
+        dropScenes();
+    }
 }
 
 TEST_F(WavesTest, RouteOfEachGroupFromItsPortalAndGoalIndices) {
@@ -451,13 +573,14 @@ TEST_F(WavesTest, StageNamingWaveEntryZeroFailsToLoad) {
 }
 
 TEST_F(WavesTest, MembersOfOtherTypesFallBackToTheirDefaults) {
-    // "start" 1.9 reads 1 and "end" falls back to 0: the mode plays no wave, so no battle.
+    // "start" 1.9 reads 1 and "end" falls back to 0: the mode plays no wave, so no battle. A
+    // number past the 32-bit range is no count either: "mana" keeps its default.
     useEntry(R"({"Modes":[7,{"name":"GAME_LEVEL_EASY","start":1.9,"end":"x","life":[],"mana":1e300}],)"
              R"("Waves":[{"No":1,"Points":[]}]})");
     RecordingScene* failed = makeScene();
     EXPECT_FALSE(failed->stageStart());
     EXPECT_EQ(failed->stageSolver->stageData->getLife(), 1.0f);
-    EXPECT_EQ(failed->stageSolver->stageData->getMana(), appData(1, 1));
+    EXPECT_EQ(failed->stageSolver->stageData->getMana(), 1.0f);
 
     useEntry(R"({"Modes":{"name":"game_level_easy"},"Waves":[3,null,{"No":"1","Delay":"late","Reward":{},)"
              R"("Points":[5,{"Pos":"0","Enemies":[null,{"unit":"sq_orc_1","Goals":"W","RoadBlocks":[-1,8,"2",1]}]}]}]})");
