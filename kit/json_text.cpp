@@ -1,6 +1,7 @@
 #include "kit/json_text.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
@@ -8,9 +9,9 @@
 
 // A recursive-descent reader that builds JsonCpp values directly. It reads what JsonCpp's
 // reader reads with its default settings (comments, trailing commas, a leading byte-order mark,
-// anything after the first value ignored, later duplicate keys winning, integers kept as
-// integers while they fit), in about a third of the time, and fails instead of throwing on
-// nesting deeper than JsonCpp's own limit.
+// a leading '+', anything after the first value ignored, later duplicate keys winning, integers
+// kept as integers while they fit) and gives the same values, at about two thirds of its cost,
+// and it fails instead of throwing on nesting deeper than JsonCpp's own limit.
 
 namespace {
 
@@ -77,7 +78,7 @@ private:
         case 'f': return literal("false", Json::Value(false), out);
         case 'n': return literal("null", Json::Value(), out);
         default:
-            if (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) return number(out);
+            if (*p_ == '-' || *p_ == '+' || (*p_ >= '0' && *p_ <= '9')) return number(out);
             return fail("Syntax error: value, object or array expected.");
         }
     }
@@ -193,9 +194,8 @@ private:
                     if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u')
                         return fail("expecting another \\u token to begin the second half of a unicode surrogate pair");
                     p_ += 2;
+                    // Any second half is taken, as JsonCpp takes it: only its low ten bits count.
                     if (!hex4(low)) return false;
-                    if (low < 0xDC00 || low > 0xDFFF)
-                        return fail("expecting another \\u token to begin the second half of a unicode surrogate pair");
                     code = 0x10000 + ((code & 0x3FF) << 10) + (low & 0x3FF);
                 }
                 appendUtf8(decoded, code);
@@ -249,7 +249,14 @@ private:
     bool numberValue(Json::Value& out) {
         const char* start = p_;
         const bool negative = *p_ == '-';
-        if (negative) ++p_;
+        // JsonCpp reads a leading '+' too, always as a real; a sign before 'I' would be an
+        // infinity, which it does not read by default.
+        const bool plus = *p_ == '+';
+        if (negative || plus) {
+            ++p_;
+            if (p_ < end_ && *p_ == 'I') return fail("Syntax error: value, object or array expected.");
+        }
+        if (plus) ++start;  // from_chars takes no '+'
         uint64_t magnitude = 0;
         bool fits = true;
         while (p_ < end_ && *p_ >= '0' && *p_ <= '9') {
@@ -269,7 +276,7 @@ private:
             if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
             while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
         }
-        if (!real && fits) {
+        if (!real && fits && !plus) {
             constexpr uint64_t kMinMagnitude = uint64_t{1} << 63;
             if (negative && magnitude <= kMinMagnitude) {
                 out = magnitude == kMinMagnitude ? Json::Value(std::numeric_limits<Json::Int64>::min())
@@ -286,8 +293,9 @@ private:
         double real_value = 0.0;
         const auto [stop, ec] = std::from_chars(start, p_, real_value);
         if (ec == std::errc::result_out_of_range) {
-            // Beyond the range of a real: strtod gives the infinity or the zero it rounds to.
+            // Too small a real reads as the zero or subnormal it rounds to; too large is no number.
             real_value = std::strtod(std::string(start, p_).c_str(), nullptr);
+            if (std::isinf(real_value)) return fail("Syntax error: not a number.");
         } else if (ec != std::errc() || stop != p_) {
             return fail("Syntax error: not a number.");
         }

@@ -7,7 +7,8 @@
 
 #include <json/value.h>
 
-// Parses `text` into `out`; false when it is not JSON. JsonCpp throws, rather than failing, on
-// nesting deeper than its stack limit: that counts as not JSON here, so no exception escapes.
-// `errors`, when given, receives the parser's message.
+// Parses `text` into `out`; false when it is not JSON, with `errors`, when given, saying why.
+// It takes what JsonCpp's reader takes with its default settings and reads the same values, and
+// nesting deeper than JsonCpp's stack limit (1000) is not JSON: nothing throws. On failure `out`
+// holds what was read before the fault.
 bool parseJsonText(std::string_view text, Json::Value& out, std::string* errors = nullptr);

@@ -9,7 +9,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
 seconds="${FUZZ_SECONDS:-20}"
 jobs="${FUZZ_JOBS:-6}"
-targets=(fuzz_raw_tables fuzz_company_records fuzz_save_file fuzz_stage_containers fuzz_stage_start)
+targets=(fuzz_json_text fuzz_raw_tables fuzz_company_records fuzz_save_file fuzz_stage_containers fuzz_stage_start)
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DGRENDMOOR_FUZZ=ON \
   -DGRENDMOOR_TESTS=OFF -DGRENDMOOR_BENCH=OFF >/dev/null
@@ -24,7 +24,10 @@ rm -rf "$packed_seeds"
 for target in "${targets[@]}"; do
   name="${target#fuzz_}"
   seeds=()
-  for dir in "$root/fuzz/corpus/$name" "$packed_seeds/$name"; do
+  dirs=("$root/fuzz/corpus/$name" "$packed_seeds/$name")
+  # The JSON reader also starts from the texts of the table and save targets.
+  [[ "$name" == json_text ]] && dirs+=("$root/fuzz/corpus/raw_tables" "$root/fuzz/corpus/save_file")
+  for dir in "${dirs[@]}"; do
     [[ -d "$dir" ]] && seeds+=("$dir")
   done
   work="$build/corpus/$name"  # grows during the run; the seed directories stay as they are
