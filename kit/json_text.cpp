@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include "platform/engine/utf8.h"
+
 // A recursive-descent reader that builds JsonCpp values directly. It reads what JsonCpp's
 // reader reads with its default settings (comments, trailing commas, a leading byte-order mark,
 // a leading '+', anything after the first value ignored, later duplicate keys winning, integers
@@ -198,7 +200,7 @@ private:
                     if (!hex4(low)) return false;
                     code = 0x10000 + ((code & 0x3FF) << 10) + (low & 0x3FF);
                 }
-                appendUtf8(decoded, code);
+                engine::appendUtf8(decoded, code);
                 break;
             }
             default: return fail("Bad escape sequence in string");
@@ -218,24 +220,6 @@ private:
             else return fail("Bad unicode escape sequence in string: hexadecimal digit expected.");
         }
         return true;
-    }
-
-    static void appendUtf8(std::string& out, unsigned code) {
-        if (code < 0x80) {
-            out.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        }
     }
 
     // A number: an integer while it fits 64 bits (signed, or unsigned when positive), else a real.

@@ -17,6 +17,7 @@
 #include "host/phone.h"
 #include "platform/engine/file_utils.h"
 #include "platform/engine/settings_store.h"
+#include "tests/app/app_manager_fixture.h"
 #include "tests/platform/engine/file_fixtures.h"
 
 namespace host {
@@ -26,21 +27,7 @@ constexpr const char* kSettings = engine::SettingsStore::kFileName;
 constexpr int kProgressMain = 0;
 constexpr int kProgressSub = 2;
 
-// Collects what went wrong in a child process, where gtest's own checks cannot report.
-class Checks {
-public:
-    void expect(bool ok, const std::string& what) {
-        if (!ok) failures_ += what + "\n";
-    }
-    [[noreturn]] void finish() const {
-        std::fputs(failures_.c_str(), stderr);
-        std::fflush(stderr);
-        std::_Exit(failures_.empty() ? 0 : 1);
-    }
-
-private:
-    std::string failures_;
-};
+using app_test::Checks;
 
 std::optional<std::string> readFile(const std::string& path) {
     auto data = engine::FileUtils::readWholeFile(path);
