@@ -4,6 +4,7 @@
 #include <json/value.h>
 
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,15 +56,30 @@ struct SaveFile {
     std::string name;        // the file it came from
     std::string bytes;       // as on the disk
     std::string text;        // unscrambled
+    Json::Value root;        // the text parsed
     int damagedMembers = 0;  // 0: clean
 };
+
+// The bytes last read or written clean for each file name. A write compares the file it is about
+// to replace with them instead of parsing and judging it again: on a save after a save it is the
+// same file, byte for byte.
+std::map<std::string, std::string>& knownCleanBytes() {
+    static std::map<std::string, std::string> files;
+    return files;
+}
+
+bool isKnownClean(const std::string& name, const std::string& bytes) {
+    const auto it = knownCleanBytes().find(name);
+    return it != knownCleanBytes().end() && it->second == bytes;
+}
 
 std::optional<SaveFile> readSaveCopy(const std::string& name, SaveFileKind kind) {
     std::optional<std::string> bytes = readWritableFile(name);
     if (!bytes) return std::nullopt;
     std::optional<SaveText> text = readSaveText(*bytes, kind);
     if (!text) return std::nullopt;
-    return SaveFile{name, std::move(*bytes), std::move(text->text), text->damagedMembers};
+    if (text->damagedMembers == 0) knownCleanBytes()[name] = *bytes;
+    return SaveFile{name, std::move(*bytes), std::move(text->text), std::move(text->root), text->damagedMembers};
 }
 
 // The best copy of `name`: the file itself when it is clean, else its backup when that is clean,
@@ -81,14 +97,21 @@ std::optional<SaveFile> readSaveFile(const std::string& name, SaveFileKind kind)
 // as "<name>.damaged" instead; when that copy cannot be written, neither is the file.
 bool writeSaveFile(const std::string& name, const std::string& text, SaveFileKind kind) {
     if (std::optional<std::string> old = readWritableFile(name); old && !old->empty()) {
-        const std::optional<SaveText> oldText = readSaveText(*old, kind);
-        if (oldText && oldText->damagedMembers == 0)
+        bool clean = isKnownClean(name, *old);
+        if (!clean) {
+            const std::optional<SaveText> oldText = readSaveText(*old, kind);
+            clean = oldText && oldText->damagedMembers == 0;
+        }
+        if (clean)
             vlutils::saveFile((name + kBackupSuffix).c_str(), old->data(), old->size());
         else if (!vlutils::saveFile((name + kDamagedSuffix).c_str(), old->data(), old->size()))
             return false;
     }
-    const std::string bytes = scrambledCopy(text);
-    return vlutils::saveFile(name.c_str(), bytes.data(), bytes.size());
+    std::string bytes = scrambledCopy(text);
+    if (!vlutils::saveFile(name.c_str(), bytes.data(), bytes.size())) return false;
+    // What the game writes is clean by construction: a text of every member in its range.
+    knownCleanBytes()[name] = std::move(bytes);
+    return true;
 }
 
 // Copies the best save of `name` (itself or its backup) to the first free "<name>.kept<n>".
@@ -243,7 +266,7 @@ bool AppManager::loadSaveAtStart() {
     // The best copy is the player's progress whatever its counter: the counter decides between
     // two saves, never between a save and the empty record in memory.
     const std::optional<SaveFile> file = readSaveFile(saveFileName(saveIndex), SaveFileKind::Save);
-    if (file && saveData->replaceWith(file->text)) checkSaveFileVersion();
+    if (file && saveData->replaceWith(file->root)) checkSaveFileVersion();
     checkSaveName();
     return file.has_value();
 }

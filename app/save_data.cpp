@@ -339,9 +339,13 @@ bool SaveData::setData(const std::string& text) {
 }
 
 bool SaveData::replaceWith(const std::string& text) {
-    using namespace save_value;
     Json::Value root;
-    if (!parseObject(text, root)) return false;
+    return save_value::parseObject(text, root) && replaceWith(root);
+}
+
+bool SaveData::replaceWith(const Json::Value& root) {
+    using namespace save_value;
+    if (!root.isObject()) return false;
     takeOver(root, std::max<int64_t>(toInt64(member(root, "m_saveIdx")), 0));
     return true;
 }

@@ -160,6 +160,8 @@ public:
     // progress even when its counter is damaged. A counter below 0 reads as 0. False, changing
     // nothing, for text that is not a JSON object.
     bool replaceWith(const std::string& text);
+    // The same for a text already parsed; false, changing nothing, when `root` is no object.
+    bool replaceWith(const Json::Value& root);
 
 private:
     void takeOver(const Json::Value& root, int64_t saveIdx);

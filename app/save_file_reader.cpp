@@ -31,5 +31,5 @@ std::optional<SaveText> readSaveText(std::string fileBytes, SaveFileKind kind) {
     const std::optional<int> damaged =
         kind == SaveFileKind::Save ? damagedSaveMembers(root) : damagedSaveInfoMembers(root);
     if (!damaged) return std::nullopt;
-    return SaveText{std::move(text), *damaged};
+    return SaveText{std::move(text), std::move(root), *damaged};
 }

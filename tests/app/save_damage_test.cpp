@@ -113,6 +113,12 @@ TEST(SaveDamage, EachWrongTypeRangeCountOrRequiredMemberCountsOnce) {
         Json::Value root = cleanSave();
         c.damage(root);
         EXPECT_EQ(damagedSaveMembers(root), c.damagedMembers) << c.what;
+        // Whatever the game had to take over, it writes back clean: the write after it may
+        // keep the file as the backup without judging it again.
+        SaveData taken;
+        taken.replaceWith(root);
+        taken.raiseSaveIdx();
+        EXPECT_EQ(damagedSaveMembers(parsed(taken.toJsonStr())), 0) << c.what;
     }
 }
 
@@ -139,6 +145,9 @@ TEST(SaveDamage, ASlotCountThatDropsNamesIsDamageInTheSaveInfo) {
         Json::Value root = cleanSaveInfo();
         c.damage(root);
         EXPECT_EQ(damagedSaveInfoMembers(root), c.damagedMembers) << c.what;
+        SaveInfoData taken;
+        taken.setData(root.toStyledString());
+        EXPECT_EQ(damagedSaveInfoMembers(parsed(taken.toJsonStr())), 0) << c.what;
     }
 }
 
