@@ -11,6 +11,10 @@
 
 namespace {
 
+// The member of a string literal's name: JsonCpp keeps such a key without copying it, which
+// spares a copy for each of the thousands of members of a full save.
+Json::Value& literalMember(Json::Value& object, const char* literal) { return object[Json::StaticString(literal)]; }
+
 // Sub codes that the save file carries per main code.
 constexpr int kAppDataSubCounts[SaveData::kAppDataMainCount] = {5, 6, 20, 9, 4, 17, 45, 45, 5, 16, 2, 9, 29, 29, 8};
 
@@ -254,56 +258,56 @@ int SaveData::getSingleBigStageStarPoint(int mode, int stage) const {
 
 std::string SaveData::toJsonStr() const {
     Json::Value root(Json::objectValue);
-    root["m_savename"] = getSaveName();
-    root["m_savenameon"] = getSaveSvrNameOn();
-    root["file_version"] = kFileVersion;
-    root["m_saveIdx"] = Json::Int64(getSaveIdx());
-    root["breviewclicked"] = getReviewClicked();
-    root["m_win"] = getWin();
-    root["m_draw"] = getDraw();
-    root["m_lose"] = getLose();
+    literalMember(root, "m_savename") = getSaveName();
+    literalMember(root, "m_savenameon") = getSaveSvrNameOn();
+    literalMember(root, "file_version") = kFileVersion;
+    literalMember(root, "m_saveIdx") = Json::Int64(getSaveIdx());
+    literalMember(root, "breviewclicked") = getReviewClicked();
+    literalMember(root, "m_win") = getWin();
+    literalMember(root, "m_draw") = getDraw();
+    literalMember(root, "m_lose") = getLose();
     for (int slot = 0; slot < kUpgradeSlotCount; ++slot) {
         root[Key("upgradestate%d", slot).text] = getUpgradeState(slot);
         root[Key("upgradeendtime%d", slot).text] = Json::Int64(getUpgradeEndTime(slot));
     }
-    root["zerotime"] = Json::Int64(getItemZeroTime());
-    root["vipendtime"] = Json::Int64(getVipEndTime());
-    root["logtime"] = Json::Int64(getLoginTime());
-    root["attcnt"] = getAttendanceCnt();
-    root["notigold"] = getNotiGiftCnt(2);
-    root["notiruby"] = getNotiGiftCnt(1);
+    literalMember(root, "zerotime") = Json::Int64(getItemZeroTime());
+    literalMember(root, "vipendtime") = Json::Int64(getVipEndTime());
+    literalMember(root, "logtime") = Json::Int64(getLoginTime());
+    literalMember(root, "attcnt") = getAttendanceCnt();
+    literalMember(root, "notigold") = getNotiGiftCnt(2);
+    literalMember(root, "notiruby") = getNotiGiftCnt(1);
 
     Json::Value quests(Json::arrayValue);
     for (int mode = 0; mode < kModeCount; ++mode) {
         for (int level = 0; level < kLevelCount; ++level) {
             Json::Value entry(Json::objectValue);
-            entry["mode"] = mode;
-            entry["level"] = level;
-            entry["value"] = getQuestIndex(mode, level);
+            literalMember(entry, "mode") = mode;
+            literalMember(entry, "level") = level;
+            literalMember(entry, "value") = getQuestIndex(mode, level);
             quests.append(std::move(entry));
         }
     }
-    root["questidxcnt"] = static_cast<int>(quests.size());
-    root["questidxlist"] = std::move(quests);
+    literalMember(root, "questidxcnt") = static_cast<int>(quests.size());
+    literalMember(root, "questidxlist") = std::move(quests);
 
     Json::Value stages(Json::arrayValue);
     for (int mode = 0; mode < kModeCount; ++mode) {
         for (int level = 0; level < kLevelCount; ++level) {
             for (int stage = 0; stage < stageCount(mode, level); ++stage) {
                 Json::Value entry(Json::objectValue);
-                entry["mode"] = mode;
-                entry["level"] = level;
-                entry["stage"] = stage;
-                entry["star"] = getSingleStageStarPoint(mode, level, stage);
-                entry["score"] = Json::Int64(getSingleStageScore(mode, level, stage));
-                entry["locked"] = getSingleStageLocked(mode, level, stage);
-                entry["clred"] = getSingleStageCleared(mode, level, stage);
+                literalMember(entry, "mode") = mode;
+                literalMember(entry, "level") = level;
+                literalMember(entry, "stage") = stage;
+                literalMember(entry, "star") = getSingleStageStarPoint(mode, level, stage);
+                literalMember(entry, "score") = Json::Int64(getSingleStageScore(mode, level, stage));
+                literalMember(entry, "locked") = getSingleStageLocked(mode, level, stage);
+                literalMember(entry, "clred") = getSingleStageCleared(mode, level, stage);
                 stages.append(std::move(entry));
             }
         }
     }
-    root["levelStageDataListCnt"] = static_cast<int>(stages.size());
-    root["levelStageDataList"] = std::move(stages);
+    literalMember(root, "levelStageDataListCnt") = static_cast<int>(stages.size());
+    literalMember(root, "levelStageDataList") = std::move(stages);
 
     // "v" stays a real so that earlier builds, which read it as a whole number, still load the
     // file; it is written from the exact hundredths (not through a float), so the nearest
@@ -312,18 +316,18 @@ std::string SaveData::toJsonStr() const {
     for (int main = 0; main < kAppDataMainCount; ++main) {
         for (int sub = 0; sub < appDataSubCount(main); ++sub) {
             Json::Value entry(Json::objectValue);
-            entry["m"] = main;
-            entry["s"] = sub;
-            entry["v"] = static_cast<double>(getAppDataHundredths(main, sub)) / 100.0;
+            literalMember(entry, "m") = main;
+            literalMember(entry, "s") = sub;
+            literalMember(entry, "v") = static_cast<double>(getAppDataHundredths(main, sub)) / 100.0;
             appData.append(std::move(entry));
         }
     }
-    root["appdatacnt"] = static_cast<int>(appData.size());
-    root["appdatalist"] = std::move(appData);
+    literalMember(root, "appdatacnt") = static_cast<int>(appData.size());
+    literalMember(root, "appdatalist") = std::move(appData);
 
     Json::Value paid(Json::arrayValue);
     for (const int32_t id : getGrantedPayments()) paid.append(id);
-    root["paidids"] = std::move(paid);
+    literalMember(root, "paidids") = std::move(paid);
     return save_value::styledText(root);
 }
 
