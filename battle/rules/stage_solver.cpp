@@ -157,9 +157,7 @@ bool StageSolver::init() {
     bossStage = bossAlive = bossKilled = 0;
     stonesRemoving = stonesRemoved = 0;
     setHeroBlockRemoveCost(0.0f);
-    enemyPediaList.clear();
-    enemyPediaShownList.clear();
-    enemyPediaShownCnt = 0;
+    clearEnemyPedia();
 
     speedIndex = speedSetting();
     fixedStep = kFixedStep;
@@ -178,17 +176,28 @@ bool StageSolver::init() {
         skillCoolTimer[i] = 0.0f;
     }
     for (int l = 0; l < kLineCount; ++l) lineFirstKind[l] = 5 * l;
-    for (int i = 0; i < 3; ++i) {
-        heroSlot[i] = static_cast<int>(appData(4, i));
-        heroBuiltCount[i] = 0;
-    }
-    heroSlot4 = static_cast<int>(appData(4, 3));
+    loadHeroSlots();
 
     setHeroSkillData();
 
     retain();
     autorelease();
     return true;
+}
+
+// The equipped heroes from the save, none of them built yet.
+void StageSolver::loadHeroSlots() {
+    for (int i = 0; i < 3; ++i) {
+        heroSlot[i] = static_cast<int>(appData(4, i));
+        heroBuiltCount[i] = 0;
+    }
+    heroSlot4 = static_cast<int>(appData(4, 3));
+}
+
+void StageSolver::clearEnemyPedia() {
+    enemyPediaList.clear();
+    enemyPediaShownList.clear();
+    enemyPediaShownCnt = 0;
 }
 
 void StageSolver::setHeroSkillData() {
@@ -246,15 +255,9 @@ void StageSolver::initGame() {
     waveTotal = waveCounter = 0;
     fixedStep = kFixedStep;
     for (int l = 0; l < kLineCount; ++l) lineFirstKind[l] = 5 * l;
-    for (int i = 0; i < 3; ++i) {
-        heroSlot[i] = static_cast<int>(appData(4, i));
-        heroBuiltCount[i] = 0;
-    }
-    heroSlot4 = static_cast<int>(appData(4, 3));
+    loadHeroSlots();
     setGame();
-    enemyPediaList.clear();
-    enemyPediaShownList.clear();
-    enemyPediaShownCnt = 0;
+    clearEnemyPedia();
 }
 
 void StageSolver::startGame() {
@@ -280,9 +283,7 @@ void StageSolver::endGame(bool won_) {
     running = 0;
     touchHeld = 0;
     started = 0;
-    enemyPediaList.clear();
-    enemyPediaShownList.clear();
-    enemyPediaShownCnt = 0;
+    clearEnemyPedia();
     if (owner) owner->checkStageEvent();
     engine::Director::getInstance()->getScheduler()->unschedule(&StageSolver::changeTurn, this);
 }
@@ -292,9 +293,7 @@ void StageSolver::stopGame() {
     selectedEnemy = nullptr;
     selectedTower = nullptr;
     won = touchHeld = started = running = 0;
-    enemyPediaList.clear();
-    enemyPediaShownList.clear();
-    enemyPediaShownCnt = 0;
+    clearEnemyPedia();
     engine::Director::getInstance()->getScheduler()->unschedule(&StageSolver::changeTurn, this);
 }
 
@@ -305,20 +304,14 @@ void StageSolver::resetGame() {
     continueCount = 0;
     waveTotal = waveCounter = 0;
     fixedStep = kFixedStep;
-    for (int i = 0; i < 3; ++i) {
-        heroSlot[i] = static_cast<int>(appData(4, i));
-        heroBuiltCount[i] = 0;
-    }
-    heroSlot4 = static_cast<int>(appData(4, 3));
+    loadHeroSlots();
     setGame();
     removeAllEnemy();
     removeAllTower();
     removeAllBullet();
     removeAllSkill();
     resetStageData();
-    enemyPediaList.clear();
-    enemyPediaShownList.clear();
-    enemyPediaShownCnt = 0;
+    clearEnemyPedia();
     clearGoalPathDat();
     clearWaveList();
     loadWaveData();

@@ -305,6 +305,9 @@ public:
 
 private:
     void resetBattleCounters();
+    void loadHeroSlots();
+    void clearEnemyPedia();
+    void rewindWave(WaveData& wave);
     void runStep();
     void sweepAll();
     // Waves: the parts of loadWaveData and stageTimer.

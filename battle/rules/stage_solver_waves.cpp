@@ -456,18 +456,22 @@ void StageSolver::rearmWave(WaveData* wave) {
 
 // --- continue and the endless refill -----------------------------------------------------------
 
+// A wave back at its start: its clock, its spawn points' timers and its squads unspawned.
+void StageSolver::rewindWave(WaveData& wave) {
+    wave.elapsed = 0.0f;
+    wave.ended = 0;
+    for (PointWave* point : wave.points) {
+        point->timer = 0.0f;
+        for (SquadData* squad : point->squads) squad->spawned = false;
+    }
+}
+
 void StageSolver::resetWaveList() {
     if (waveCounter <= 0) return;
     if (waveCounter <= static_cast<int>(waveList.size())) {
         auto it = waveList.begin();
         std::advance(it, waveCounter - 1);
-        WaveData* wave = *it;
-        wave->elapsed = 0.0f;
-        wave->ended = 0;
-        for (PointWave* point : wave->points) {
-            point->timer = 0.0f;
-            for (SquadData* squad : point->squads) squad->spawned = false;
-        }
+        rewindWave(**it);
     }
     --waveCounter;
 }
@@ -478,11 +482,8 @@ void StageSolver::resetUnlimitedWaveList() {
     auto it = waveList.begin();
     std::advance(it, waveCounter - 1);
     WaveData* wave = *it;
-    wave->elapsed = 0.0f;
-    wave->ended = 0;
+    rewindWave(*wave);
     for (PointWave* point : wave->points) {
-        point->timer = 0.0f;
-        for (SquadData* squad : point->squads) squad->spawned = false;
         if (point->squads.empty()) continue;
         const SquadData* last = point->squads.back();
         int boss = loop;
