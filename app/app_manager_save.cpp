@@ -212,7 +212,7 @@ bool AppManager::saveSaveData() {
 bool AppManager::loadSaveData() {
     const std::optional<SaveFile> file = readSaveFile(saveFileName(saveIndex), SaveFileKind::Save);
     if (!file) return false;
-    saveData->setfromJsonString(file->text);
+    saveData->setParsedData(file->root);
     return true;
 }
 
@@ -266,7 +266,7 @@ bool AppManager::loadSaveAtStart() {
     // The best copy is the player's progress whatever its counter: the counter decides between
     // two saves, never between a save and the empty record in memory.
     const std::optional<SaveFile> file = readSaveFile(saveFileName(saveIndex), SaveFileKind::Save);
-    if (file && saveData->replaceWith(file->root)) checkSaveFileVersion();
+    if (file && saveData->replaceWithParsed(file->root)) checkSaveFileVersion();
     checkSaveName();
     return file.has_value();
 }

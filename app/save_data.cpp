@@ -332,10 +332,13 @@ std::string SaveData::toJsonStr() const {
 }
 
 bool SaveData::setData(const std::string& text) {
-    using namespace save_value;
     Json::Value root;
-    if (!parseObject(text, root)) return false;
+    return save_value::parseObject(text, root) && setParsedData(root);
+}
 
+bool SaveData::setParsedData(const Json::Value& root) {
+    using namespace save_value;
+    if (!root.isObject()) return false;
     const int64_t saveIdx = toInt64(member(root, "m_saveIdx"));
     if (getSaveIdx() >= saveIdx) return false;
     takeOver(root, saveIdx);
@@ -344,10 +347,10 @@ bool SaveData::setData(const std::string& text) {
 
 bool SaveData::replaceWith(const std::string& text) {
     Json::Value root;
-    return save_value::parseObject(text, root) && replaceWith(root);
+    return save_value::parseObject(text, root) && replaceWithParsed(root);
 }
 
-bool SaveData::replaceWith(const Json::Value& root) {
+bool SaveData::replaceWithParsed(const Json::Value& root) {
     using namespace save_value;
     if (!root.isObject()) return false;
     takeOver(root, std::max<int64_t>(toInt64(member(root, "m_saveIdx")), 0));

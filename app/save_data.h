@@ -155,13 +155,15 @@ public:
     // older or equal save never replaces a newer one. True when the text was taken over; text
     // that is not a JSON object changes nothing.
     bool setData(const std::string& text);
+    // The same for a text already parsed; false for a root that is no object.
+    bool setParsedData(const Json::Value& root);
     bool setfromJsonString(const std::string& text) { return setData(text); }
     // Takes over a save's JSON text whatever its counter: the start-up's own save is the player's
     // progress even when its counter is damaged. A counter below 0 reads as 0. False, changing
     // nothing, for text that is not a JSON object.
     bool replaceWith(const std::string& text);
     // The same for a text already parsed; false, changing nothing, when `root` is no object.
-    bool replaceWith(const Json::Value& root);
+    bool replaceWithParsed(const Json::Value& root);
 
 private:
     void takeOver(const Json::Value& root, int64_t saveIdx);

@@ -116,7 +116,7 @@ TEST(SaveDamage, EachWrongTypeRangeCountOrRequiredMemberCountsOnce) {
         // Whatever the game had to take over, it writes back clean: the write after it may
         // keep the file as the backup without judging it again.
         SaveData taken;
-        taken.replaceWith(root);
+        taken.replaceWithParsed(root);
         taken.raiseSaveIdx();
         EXPECT_EQ(damagedSaveMembers(parsed(taken.toJsonStr())), 0) << c.what;
     }
