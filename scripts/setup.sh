@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config libjsoncpp-dev libpugixml-dev libcurl4-openssl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libwebp-dev default-jdk-headless
+          libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev libwebp-dev default-jdk-headless
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

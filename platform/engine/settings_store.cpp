@@ -1,9 +1,9 @@
 #include "platform/engine/settings_store.h"
 
-#include <array>
-#include <cstdint>
 #include <cstdio>
 #include <optional>
+
+#include <zlib.h>
 
 #include "platform/engine/file_utils.h"
 #include "platform/engine/plist.h"
@@ -22,24 +22,10 @@ constexpr const char* kCheckPrefix = "<!-- check ";
 constexpr const char* kCheckSuffix = " -->\n";
 constexpr size_t kCheckDigits = 8;
 
-uint32_t crc32(const std::string& bytes, size_t length) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < length; ++i) crc = table[(crc ^ static_cast<uint8_t>(bytes[i])) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
 std::string checkLine(const std::string& text) {
+    const uLong crc = ::crc32(0L, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size()));
     char digits[kCheckDigits + 1];
-    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(crc32(text, text.size())));
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(crc));
     return std::string(kCheckPrefix) + digits + kCheckSuffix;
 }
 
