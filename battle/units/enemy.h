@@ -120,6 +120,19 @@ public:
     bool inPortal = false;
     bool skipDeathSkill = false;
     bool mainTarget = false;
+    // Slows and poisons taken, one slot per source: A tower shots, B hero shots, C the meteor,
+    // D the sticky skill. A slow runs while its time is > 0, a poison while its poison time is.
+    struct EffectSlot {
+        float slowRatio = 0.0f;
+        float slowTime = 0.0f;
+        float poisonDamage = 0.0f;
+        float poisonInterval = 0.0f;
+        float poisonTime = 0.0f;
+        float poisonTick = 0.0f;
+    };
+    static constexpr int kTowerSlot = 0, kHeroSlot = 1, kMeteorSlot = 2, kStickySlot = 3;
+    std::array<EffectSlot, 4> effectSlots{};
+    bool invisible = false;  // no projectile damage, and towers do not aim at it
     engine::Vec2 basePoint;
     engine::Vec2 footOffset;
     engine::Rect collideRect;  // in sprite pixels

@@ -4,6 +4,7 @@
 #include "battle/rules/stage_data.h"
 #include "battle/rules/stage_solver.h"
 #include "battle/rules/tower_back_ground_info.h"
+#include "battle/units/enemy.h"
 #include "gamedata/game_raw_data.h"
 #include "gamedata/tower_basic_skill_data.h"
 #include "gamedata/tower_kind.h"
@@ -81,6 +82,16 @@ void Tower::onTimer(float dt) {
 }
 
 void Tower::shootStart() { ++shotCount; }
+
+void Tower::setStop(Enemy* caster, float seconds, int taps) {
+    if (!stopped) {
+        const int casterKind = caster ? caster->kind : -1;
+        stopEffect = casterKind == 43 ? 4 : casterKind == 44 ? 5 : 3;
+    }
+    stopTimeLeft = seconds;
+    stopped = true;
+    stopTapsLeft = taps;
+}
 
 void Tower::setStopEndEnd(engine::Node* node) { (void)node; }
 

@@ -53,6 +53,9 @@ public:
     virtual void shootEndAll() {}
 
     // --- battle services ---------------------------------------------------------------------
+    // Freezes the tower for `seconds` or until it is tapped `taps` times; a second freeze while
+    // frozen only renews the time and the taps. The caster's kind picks the freeze pictures.
+    void setStop(Enemy* caster, float seconds, int taps);
     // Removes the freeze picture; a running freeze goes on.
     void setStopEndEnd(engine::Node* node);
     engine::Vec2 getImageCenter() const { return imagePos; }
@@ -80,6 +83,7 @@ public:
     int heroLevel = 0;
     bool skillFired = false;
     TowerBasicSkillData* skillData = nullptr;
+    int stopEffect = 3;  // 3, 4 or 5: whose freeze pictures are shown
     bool stopped = false;
     float stopTimeLeft = 0.0f;
     int stopTapsLeft = 0;
