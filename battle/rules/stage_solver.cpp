@@ -105,6 +105,7 @@ StageSolver::~StageSolver() {
     }
     checkTower();
     for (Tower* tower : towerList) {
+        checkBulletTowerDie(tower);
         tower->solver = nullptr;
         tower->release();
     }
@@ -558,6 +559,7 @@ void StageSolver::removeEnemy(Enemy* enemy) {
 void StageSolver::removeTower(Tower* tower) {
     if (!tower || listHas(towerRemoveList, tower)) return;
     towerRemoveList.push_back(tower);
+    checkBulletTowerDie(tower);
     if (tower->base) {
         tower->base->tower = nullptr;
         tower->base->built = 0;
@@ -588,6 +590,12 @@ void StageSolver::checkBulletEnemyDie(Enemy* enemy) {
     }
 }
 
+void StageSolver::checkBulletTowerDie(Tower* tower) {
+    for (Bullet* bullet : bulletList) {
+        if (bullet->tower == tower) bullet->onTowerRemoved();
+    }
+}
+
 void StageSolver::removeAllEnemy() {
     checkEnemy();
     std::list<Enemy*> live;
@@ -606,7 +614,10 @@ void StageSolver::removeAllTower() {
     checkTower();
     std::list<Tower*> rest;
     rest.swap(towerList);
-    for (Tower* tower : rest) tower->die();
+    for (Tower* tower : rest) {
+        checkBulletTowerDie(tower);
+        tower->die();
+    }
 }
 
 void StageSolver::removeAllBullet() {

@@ -114,6 +114,9 @@ public:
     void removeDyingEnemy(Enemy* enemy);
     // Clears the target of every live projectile aimed at the enemy (removeEnemy runs it).
     void checkBulletEnemyDie(Enemy* enemy);
+    // Makes every projectile of the tower forget it, before the tower is freed (removeTower and
+    // removeAllTower run it): a shot in flight never reaches a sold, upgraded or cleared tower.
+    void checkBulletTowerDie(Tower* tower);
 
     // --- queries and small services -----------------------------------------------------------
     bool getGameVip() const;

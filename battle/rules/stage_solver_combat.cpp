@@ -2,8 +2,8 @@
 // skill-area damage, the hit flash, an enemy leaving through its last goal, the hero kill
 // reward, and the casting of the three player skills.
 //
-// The unit classes by kind (the tower kinds, their projectiles, the bosses, the three skills)
-// do not exist yet: every factory makes the unit base and hands it the kind.
+// The unit classes by kind (the tower kinds, the bosses, the three skills) do not exist yet:
+// those factories make the unit base and hand it the kind. Projectiles have their classes.
 
 #include <algorithm>
 
@@ -14,7 +14,13 @@
 #include "battle/rules/tower_back_ground_info.h"
 #include "battle/scene/play_scene.h"
 #include "battle/scene/tower_construct_pop.h"
+#include "battle/units/archer_bullets.h"
+#include "battle/units/bomb_bullets.h"
 #include "battle/units/bullet.h"
+#include "battle/units/flame_bullet.h"
+#include "battle/units/magic_bullets.h"
+#include "battle/units/slow_bullets.h"
+#include "battle/units/warlock_bullet.h"
 #include "battle/units/enemy.h"
 #include "battle/units/skill.h"
 #include "battle/units/tower.h"
@@ -111,6 +117,39 @@ float splashFactor(float depth, int range) {
 
 // ---- factories ---------------------------------------------------------------------------------
 
+namespace {
+
+// The projectile class of a tower kind; null for the hero kinds, an arrow outside the table.
+Bullet* createBullet(int kind) {
+    switch (kind) {
+        case tower_kind_archer: return new ArcherBullet();
+        case tower_kind_bowman: return new BowmanBullet();
+        case tower_kind_hunter: return new HunterBullet();
+        case tower_kind_musket: return new MusketBullet();
+        case tower_kind_ranger: return new RangerBullet();
+        case tower_kind_bomb: return new BombBullet();
+        case tower_kind_midbomb: return new MidbombBullet();
+        case tower_kind_bigbomb: return new BigbombBullet();
+        case tower_kind_flame: return new FlameBullet();
+        case tower_kind_multibomb: return new MultibombBullet();
+        case tower_kind_magician: return new MagicianBullet();
+        case tower_kind_mage: return new MageBullet();
+        case tower_kind_sorcerer: return new SorcererBullet();
+        // WIZARD-PENDING
+        case tower_kind_warlock: return new WarlockBullet();
+        case tower_kind_cold: return new ColdBullet();
+        case tower_kind_ice: return new IceBullet();
+        case tower_kind_frozen: return new FrozenBullet();
+        case tower_kind_blizzard: return new BlizzardBullet();
+        case tower_kind_alchemist: return new AlchemistBullet();
+        default: break;
+    }
+    if (kind >= tower_kind_hero_1 && kind <= tower_kind_hero_9) return nullptr;
+    return new ArcherBullet();
+}
+
+}  // namespace
+
 void StageSolver::addTower(int kind, float x, float y, TowerBackGroundInfo* base) {
     // A tower stands on a base; without one there is nowhere to put it.
     if (!base) return;
@@ -140,9 +179,9 @@ void StageSolver::addBullet(float x, float y, Tower* tower, Enemy* enemy, float 
     // A projectile copies its tower's damage block, so there is none without a tower.
     if (!tower) return;
     const int kind = tower->kind;
-    // The buff heroes never shoot.
-    if (kind == tower_kind_hero_1 || kind == tower_kind_hero_2 || kind == tower_kind_hero_3) return;
-    Bullet* bullet = new Bullet();
+    Bullet* bullet = createBullet(kind);
+    // The buff heroes never shoot; the other heroes' shots are not built yet.
+    if (!bullet) return;
     bullet->init(kind, x, y, this, &grid, tower, enemy, owner ? owner->bulletLayer : nullptr, delay);
     bulletList.push_back(bullet);
 }

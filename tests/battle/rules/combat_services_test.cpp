@@ -226,21 +226,21 @@ TEST_F(CombatTest, TheUpgradePopUpOpensOnTowerAndHeroBasesOnly) {
     EXPECT_TRUE(pop->scrolled);
 }
 
-TEST_F(CombatTest, BuffHeroesFireNothingButStillCountAShot) {
+TEST_F(CombatTest, HeroTowersFireNothingYetButStillCountAShot) {
     TowerBackGroundInfo base(1, 1, TowerBackGroundInfo::kHeroBase, 0);
-    for (int kind : {tower_kind_hero_1, tower_kind_hero_2, tower_kind_hero_3, tower_kind_archer, tower_kind_hero_4}) {
+    for (int kind : {tower_kind_hero_1, tower_kind_hero_2, tower_kind_hero_3, tower_kind_archer, tower_kind_hero_4,
+                     tower_kind_hero_9}) {
         Tower tower;
         tower.kind = kind;
         solver->addBullet(10, 20, &tower, nullptr, 0.25f);
     }
-    EXPECT_EQ(solver->bulletSerial, 5);
-    ASSERT_EQ(solver->bulletList.size(), 2u);
+    EXPECT_EQ(solver->bulletSerial, 6);
+    ASSERT_EQ(solver->bulletList.size(), 1u);
     Bullet* first = solver->bulletList.front();
     EXPECT_EQ(first->kind, tower_kind_archer);
     EXPECT_EQ(first->layer, scene->bulletLayer);
     EXPECT_FLOAT_EQ(first->launchDelay, 0.25f);
     EXPECT_EQ(first->serial, 4);
-    EXPECT_EQ(solver->bulletList.back()->kind, tower_kind_hero_4);
     solver->removeAllBullet();
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+// The end animations the basic projectiles share: each hides the shot's picture, plays on a
+// sprite of its own on the projectile layer and ends the shot (dieEnd) when it is over. A shot
+// whose animation cannot be shown (no layer, no frames) ends at once.
+
+class Bullet;
+
+// Which ground picture an arrow leaves for its last rotation, and whether it is mirrored.
+struct ArrowGroundPicture {
+    const char* frame;
+    bool mirrored;
+};
+ArrowGroundPicture arrowGroundPicture(float rotationDegrees);
+
+// The arrow stuck in the ground for 0.25 s.
+void playArrowInGround(Bullet& bullet);
+// Eight explosion frames, scaled by the splash range, 31 px above the shot.
+void playExplosion(Bullet& bullet);
+// The two frames of the ice spark.
+void playIceSpark(Bullet& bullet);
