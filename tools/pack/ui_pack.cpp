@@ -5,6 +5,8 @@
 //                           drawn here as PNGs (the engine takes a texture's size from the PNG
 //                           header, whatever the file's suffix)
 //   fonts.json           -> fonts/<name>.fnt (text bitmap-font descriptions) and their pages
+//   particles.json       -> <dir>/par/<name>.plist (particle-system property lists) and their
+//                           textures, each drawn as a soft white dot
 
 #include <json/value.h>
 
@@ -286,12 +288,82 @@ bool packFonts(PackContext& ctx) {
     return ok;
 }
 
+// White, its alpha falling from the centre to the edge, as particle textures usually are.
+std::vector<uint8_t> drawDot(int width, int height) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
+    const float cx = static_cast<float>(width) / 2.0f, cy = static_cast<float>(height) / 2.0f;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f - cx) / cx, dy = (static_cast<float>(y) + 0.5f - cy) / cy;
+            const float fall = std::max(0.0f, 1.0f - (dx * dx + dy * dy));
+            uint8_t* p = &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<uint8_t>(255.0f * fall);
+        }
+    }
+    return pixels;
+}
+
+bool packParticle(PackContext& ctx, const std::string& name, const Json::Value& source) {
+    const std::string where = "particles.json: system \"" + name + "\"";
+    const Json::Value& dirs = source["dirs"];
+    const Json::Value& texture = source["texture"];
+    const Json::Value& values = source["values"];
+    if (!dirs.isArray() || dirs.empty() || !texture.isObject() || !values.isObject())
+        return ctx.fail(where + ": expected \"dirs\", \"texture\" and \"values\"");
+    const Json::Value& file = texture["file"];
+    const Json::Value& size = texture["size"];
+    if (!file.isString() || file.asString().empty() || file.asString().find('/') != std::string::npos ||
+        !size.isArray() || size.size() != 2 || !size[0].isInt() || !size[1].isInt() || size[0].asInt() < 1 ||
+        size[1].asInt() < 1 || size[0].asInt() > 256 || size[1].asInt() > 256)
+        return ctx.fail(where + ": the texture needs a file name and a size [width, height] of 1 to 256");
+
+    engine::ValueMap list;
+    for (const std::string& key : values.getMemberNames()) {
+        if (!values[key].isNumeric()) return ctx.fail(where + ": the value of \"" + key + "\" is not a number");
+        list[key] = values[key].isInt() ? engine::Value(values[key].asInt()) : engine::Value(values[key].asDouble());
+    }
+    // The engine finds the texture beside the property list.
+    list["textureFileName"] = file.asString();
+
+    const int width = size[0].asInt(), height = size[1].asInt();
+    const std::vector<uint8_t> pixels = drawDot(width, height);
+    engine::Image image;
+    if (!image.initWithRawData(pixels.data(), pixels.size(), static_cast<uint32_t>(width), static_cast<uint32_t>(height)))
+        return ctx.fail(where + ": cannot draw its texture");
+    const std::vector<uint8_t> png = image.encodePng();
+    if (png.empty()) return ctx.fail(where + ": cannot encode its texture");
+
+    bool ok = true;
+    for (const Json::Value& dir : dirs) {
+        if (!dir.isString() || dir.asString().empty()) {
+            ok = ctx.fail(where + ": a directory is not a path");
+            continue;
+        }
+        const fs::path out = ctx.out / dir.asString() / "par";
+        ok = writeText(ctx, out / (name + ".plist"), engine::writePropertyList(list)) && ok;
+        ok = writeBytes(ctx, out / file.asString(), png) && ok;
+    }
+    return ok;
+}
+
+bool packParticles(PackContext& ctx) {
+    Json::Value particles;
+    if (!readJsonSource(ctx, ctx.source / "ui" / "particles.json", particles)) return false;
+    if (!particles["particles"].isObject()) return ctx.fail("particles.json: expected \"particles\"");
+    bool ok = true;
+    for (const std::string& name : particles["particles"].getMemberNames())
+        ok = packParticle(ctx, name, particles["particles"][name]) && ok;
+    return ok;
+}
+
 bool packUi(PackContext& ctx) {
     const bool strings = packStrings(ctx);
     const bool sounds = packSounds(ctx);
     const bool sheets = packSheets(ctx);
     const bool fonts = packFonts(ctx);
-    return strings && sounds && sheets && fonts;
+    const bool particles = packParticles(ctx);
+    return strings && sounds && sheets && fonts && particles;
 }
 
 const PackStepRegistrar registrar("ui", packUi);

@@ -9,6 +9,7 @@
 #include "platform/engine/bm_font.h"
 #include "platform/engine/file_utils.h"
 #include "platform/engine/label.h"
+#include "platform/engine/particle_system.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/sprite_frame_cache.h"
@@ -105,6 +106,19 @@ TEST_F(UiPack, TheLoadingFontLaysOutText) {
     EXPECT_GT(label->getContentSize().width, 0.0f);
 }
 
+// The warlock's trail: a property list the engine makes a running system of, with its texture
+// found beside it.
+TEST_F(UiPack, TheParticleSystemsLoadWithTheirTextures) {
+    engine::ParticleSystem* trail = engine::ParticleSystemQuad::create("par/warlock.plist");
+    ASSERT_NE(trail, nullptr);
+    EXPECT_GT(trail->getTotalParticles(), 0);
+    EXPECT_EQ(trail->getDuration(), engine::ParticleSystem::DURATION_INFINITY);
+    ASSERT_NE(trail->getTexture(), nullptr);
+    EXPECT_EQ(trail->getTexture()->getPixelsWide(), 16u);
+    for (int i = 0; i < 30; ++i) trail->update(1.0f / 60);
+    EXPECT_GT(trail->getParticleCount(), 0);
+}
+
 TEST(UiPackSources, ABrokenSourceFailsTheStepWithItsName) {
     struct Case {
         const char* file;
@@ -119,6 +133,12 @@ TEST(UiPackSources, ABrokenSourceFailsTheStepWithItsName) {
         {"ui/strings/gm_string_e.json", R"({"appname": 1})", "appname"},
         {"ui/strings/gm_string_e.json", "{ not json", "gm_string_e.json"},
         {"ui/fonts.json", R"({"fonts": {"f": {"face": "A", "size": 8, "base": 6, "cell": [1, 8]}}})", "font \"f\""},
+        {"ui/particles.json",
+         R"({"particles": {"p": {"dirs": ["d"], "texture": {"file": "p.png", "size": [8, 8]}, "values": {"speed": "x"}}}})",
+         "speed"},
+        {"ui/particles.json",
+         R"({"particles": {"p": {"dirs": ["d"], "texture": {"file": "../p.png", "size": [8, 8]}, "values": {}}}})",
+         "system \"p\""},
     };
     for (const Case& c : cases) {
         engine_test::TempDir sources, out;
@@ -126,6 +146,7 @@ TEST(UiPackSources, ABrokenSourceFailsTheStepWithItsName) {
         sources.write("ui/sounds.json", R"({"effects": {}, "music": []})");
         sources.write("ui/strings/string_e.json", "{}");
         sources.write("ui/fonts.json", R"({"fonts": {}})");
+        sources.write("ui/particles.json", R"({"particles": {}})");
         sources.write(c.file, c.text);
         pack::PackContext ctx;
         ctx.source = sources.path();
