@@ -2,8 +2,9 @@
 // skill-area damage, the hit flash, an enemy leaving through its last goal, the hero kill
 // reward, and the casting of the three player skills.
 //
-// The unit classes by kind (the tower kinds, the bosses, the three skills) do not exist yet:
-// those factories make the unit base and hand it the kind. Projectiles have their classes.
+// The tower and projectile factories make the class of each kind (the hero towers a stand-in
+// for now, the hero shots nothing yet); the other factories still make the unit base and hand
+// it the kind.
 
 #include <algorithm>
 
@@ -15,21 +16,28 @@
 #include "battle/scene/play_scene.h"
 #include "battle/scene/tower_construct_pop.h"
 #include "battle/units/archer_bullets.h"
+#include "battle/units/archer_towers.h"
 #include "battle/units/bomb_bullets.h"
+#include "battle/units/bomb_towers.h"
 #include "battle/units/bullet.h"
-#include "battle/units/flame_bullet.h"
-#include "battle/units/magic_bullets.h"
-#include "battle/units/slow_bullets.h"
-#include "battle/units/warlock_bullet.h"
 #include "battle/units/enemy.h"
+#include "battle/units/flame_bullet.h"
+#include "battle/units/hero_tower.h"
+#include "battle/units/magic_bullets.h"
+#include "battle/units/magic_towers.h"
 #include "battle/units/skill.h"
+#include "battle/units/slow_bullets.h"
+#include "battle/units/slow_towers.h"
 #include "battle/units/tower.h"
+#include "battle/units/warlock_bullet.h"
+#include "battle/units/wizard_bullet.h"
 #include "gamedata/bullet_data.h"
 #include "gamedata/enemy_data.h"
 #include "gamedata/enemy_kind.h"
 #include "gamedata/game_raw_data.h"
 #include "gamedata/squad_data.h"
 #include "gamedata/tower_kind.h"
+#include "platform/android/log.h"
 #include "platform/engine/actions_instant.h"
 #include "platform/engine/actions_interval.h"
 #include "platform/engine/animation.h"
@@ -135,7 +143,7 @@ Bullet* createBullet(int kind) {
         case tower_kind_magician: return new MagicianBullet();
         case tower_kind_mage: return new MageBullet();
         case tower_kind_sorcerer: return new SorcererBullet();
-        // WIZARD-PENDING
+        case tower_kind_wizard: return new WizardBullet();
         case tower_kind_warlock: return new WarlockBullet();
         case tower_kind_cold: return new ColdBullet();
         case tower_kind_ice: return new IceBullet();
@@ -148,12 +156,47 @@ Bullet* createBullet(int kind) {
     return new ArcherBullet();
 }
 
+// The class of a tower kind; an archer for a kind outside the table.
+Tower* createTower(int kind) {
+    switch (kind) {
+        case tower_kind_archer: return new Archer();
+        case tower_kind_bowman: return new Bowman();
+        case tower_kind_hunter: return new Hunter();
+        case tower_kind_musket: return new Musket();
+        case tower_kind_ranger: return new Ranger();
+        case tower_kind_bomb: return new Bomb();
+        case tower_kind_midbomb: return new Midbomb();
+        case tower_kind_bigbomb: return new Bigbomb();
+        case tower_kind_flame: return new Flame();
+        case tower_kind_multibomb: return new Multibomb();
+        case tower_kind_magician: return new Magician();
+        case tower_kind_mage: return new Mage();
+        case tower_kind_sorcerer: return new Sorcerer();
+        case tower_kind_wizard: return new Wizard();
+        case tower_kind_warlock: return new Warlock();
+        case tower_kind_cold: return new Cold();
+        case tower_kind_ice: return new Ice();
+        case tower_kind_frozen: return new Frozen();
+        case tower_kind_blizzard: return new Blizzard();
+        case tower_kind_alchemist: return new Alchemist();
+        default:
+            if (kind >= tower_kind_hero_1 && kind <= tower_kind_hero_9) return new HeroTower();
+            return new Archer();
+    }
+}
+
 }  // namespace
 
 void StageSolver::addTower(int kind, float x, float y, TowerBackGroundInfo* base) {
     // A tower stands on a base; without one there is nowhere to put it.
     if (!base) return;
-    Tower* tower = new Tower();
+    // Without its record a tower would fight with nothing; a kind outside the table has none.
+    const GameRawData* raw = manager() ? manager()->gameRawData : nullptr;
+    if (!raw || kind < 0 || kind >= tower_kind_cnt || !raw->getTowerData(kTowerKindNames[kind])) {
+        android::logFormat(android::LogPriority::Error, "main", "no record for tower kind %d: not built", kind);
+        return;
+    }
+    Tower* tower = createTower(kind);
     const int line = towerStatisticLine(kind);
     if (line >= 0) checkGameInfoStageData(line, 1, false);
     if (owner) owner->sendSingleAchievement(kAchievementTowersBuilt);

@@ -179,7 +179,14 @@ TEST_F(CombatTest, TowersCountTheirLineAndStandOnTheirBase) {
     };
     const Case cases[] = {{tower_kind_archer, 1}, {tower_kind_ranger, 1},   {tower_kind_bomb, 2},
                           {tower_kind_warlock, 3}, {tower_kind_alchemist, 4}, {tower_kind_hero_1, 6},
-                          {tower_kind_hero_9, 6},  {29, -1},                 {-1, -1}};
+                          {tower_kind_hero_9, 6}};
+    for (const Case& c : cases) {
+        auto* record = new TowerData();
+        record->name = kTowerKindNames[c.kind];
+        record->kind = c.kind;
+        record->t_kind = c.kind >= tower_kind_hero_1 ? 4 : c.kind / 5;
+        manager->gameRawData->towerList.push_back(record);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         TowerBackGroundInfo base(3, 4, TowerBackGroundInfo::kTowerBase, 0);
@@ -208,6 +215,19 @@ TEST_F(CombatTest, TowersCountTheirLineAndStandOnTheirBase) {
         solver->removeTower(tower);
         solver->checkTower();
         engine::ReleasePool::instance().drain();
+    }
+}
+
+TEST_F(CombatTest, AKindWithoutItsRecordBuildsNothing) {
+    for (int kind : {int(tower_kind_archer), int(tower_kind_hero_4), 29, -1}) {
+        SCOPED_TRACE(kind);
+        TowerBackGroundInfo base(3, 4, TowerBackGroundInfo::kTowerBase, 0);
+        solver->addTower(kind, 100, 120, &base);
+        EXPECT_TRUE(solver->towerList.empty());
+        EXPECT_EQ(base.tower, nullptr);
+        EXPECT_EQ(base.built, 0);
+        EXPECT_TRUE(scene->achievements.empty());
+        for (int code = 0; code <= 6; ++code) EXPECT_EQ(statistic(code), 0.0f) << "statistic " << code;
     }
 }
 
