@@ -44,7 +44,8 @@ void runEnd(Bullet& bullet, engine::Sprite* picture, engine::FiniteTimeAction* s
     }
     Bullet::hideObject(bullet.sprite);
     bullet.layer->addChild(picture);
-    picture->runAction(engine::Sequence::create(show, removal(bullet), engine::CallFunc::create(&bullet, &Bullet::dieEnd)));
+    // The shot ends before its sprite goes: the removal stops this sequence.
+    picture->runAction(engine::Sequence::create(show, engine::CallFunc::create(&bullet, &Bullet::dieEnd), removal(bullet)));
 }
 
 void playFrames(Bullet& bullet, const char* pattern, int count, engine::Vec2 at, float scaleX, float scaleY) {

@@ -70,7 +70,10 @@ protected:
         stageScene->addChild(scene);
         director->runWithScene(stageScene);
         director->mainLoop(1.0f / 60);
-        for (const char* sheet : {"gfx/game/small/common.plist", "gfx/game/small/tower_0.plist"})
+        // The battle's resource directory, as the game sets it.
+        engine::FileUtils::getInstance()->setSearchPaths(
+            {content.path(), GRENDMOOR_CONTENT_DIR, std::string(GRENDMOOR_CONTENT_DIR) + "/gfx/game/small"});
+        for (const char* sheet : {"common.plist", "tower_0.plist"})
             engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
         ASSERT_NE(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("tower/arrow_01.webp"), nullptr);
     }
