@@ -84,8 +84,8 @@ void Bullet::init(int kind_, float x, float y, StageSolver* solver_, _SquareGrid
     startPos = engine::Vec3(x, y, kStartHeight);
     prevPos = curPos = armPoint = engine::Vec3(x, y, 0.0f);
     // The aim is where the enemy's picture stands, even for one already dying; without an
-    // enemy the shot aims at its own launch point.
-    const engine::Vec2 aim = enemy ? spritePosition(enemy) : engine::Vec2(x, y);
+    // enemy (or its picture) the shot aims at its own launch point.
+    const engine::Vec2 aim = enemy && enemy->sprite ? spritePosition(enemy) : engine::Vec2(x, y);
     aimPoint = aimScreen = engine::Vec3(aim.x, aim.y, 0.0f);
     velocity = engine::Vec3(0.0f, 0.0f, 0.0f);
     speed = 0;
