@@ -40,6 +40,30 @@ TEST_F(TowerTest, ShotTimingsByFamilyAndReload) {
     }
 }
 
+TEST_F(TowerTest, EachKindLaunchesFromItsOwnPoint) {
+    struct Case {
+        int kind;
+        float x, y;
+    };
+    const Case cases[] = {{tower_kind_archer, 19, 33},   {tower_kind_ranger, 19, 33},   {tower_kind_bomb, 0, 30},
+                          {tower_kind_multibomb, 0, 30}, {tower_kind_flame, 0, -17},    {tower_kind_magician, 3, 48},
+                          {tower_kind_mage, 3, 48},      {tower_kind_sorcerer, -1, 48}, {tower_kind_wizard, 0, 0},
+                          {tower_kind_warlock, 0, 32},   {tower_kind_cold, 2, 48},      {tower_kind_ice, 2, 48},
+                          {tower_kind_frozen, 1, 48},    {tower_kind_blizzard, 0, 48},  {tower_kind_alchemist, 0, 48}};
+    enemyAt(30, 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Tower* tower = build(c.kind);
+        tower->reloadElapsed = 0.99f;
+        tick(tower, 1);
+        ASSERT_EQ(solver->bulletList.size(), 1u);
+        EXPECT_FLOAT_EQ(solver->bulletList.front()->startPos.x, kCentre + c.x);
+        EXPECT_FLOAT_EQ(solver->bulletList.front()->startPos.y, kCentre + c.y);
+        takeShots();
+        solver->removeAllTower();
+    }
+}
+
 TEST_F(TowerTest, TheArcherFacesItsTargetMirroredOnceForTheLeft) {
     Tower* archer = build(tower_kind_bowman);
     engine::Sprite* figure = archer->figure;

@@ -96,6 +96,16 @@ TEST_F(TowerTest, TheHeroLevelIsReadWithinItsTable) {
 
 TEST_F(TowerTest, BuffsReplaceTheirValueAndShowTheirEffect) {
     Tower* tower = build(tower_kind_magician);
+    // Hidden until a buff comes: the three under the image, the aura on it.
+    for (auto [effect, z] : {std::pair{tower->rangeEffect, 11}, {tower->speedEffect, 12}, {tower->powerEffect, 13}}) {
+        EXPECT_EQ(effect->getParent(), tower->anchorSprite);
+        EXPECT_EQ(effect->getLocalZOrder(), z);
+        EXPECT_EQ(effect->getPosition(), engine::Vec2(0.5f, -30.5f));
+        EXPECT_FALSE(effect->isVisible());
+    }
+    EXPECT_EQ(tower->buffEffect->getParent(), tower->image);
+    EXPECT_EQ(tower->buffEffect->getLocalZOrder(), 50);
+    EXPECT_EQ(tower->buffEffect->getPosition(), engine::Vec2(48, 17));
     BulletData& b = tower->data->bullet;
     tower->setBuff(1, 0.5f);
     tower->setBuff(1, 0.2f);
@@ -246,6 +256,18 @@ TEST_F(TowerTest, BurstAndVolleyTimelines) {
         for (Enemy* enemy : solver->enemyList) enemy->release();
         solver->enemyList.clear();
     }
+}
+
+TEST_F(TowerTest, ATriggerWithNobodyInRangeIsSpent) {
+    Tower* tower = build(tower_kind_mage);
+    tick(tower, 90);
+    EXPECT_TRUE(solver->bulletList.empty());
+    // Half a reload later the enemy that just came is shot, not at once.
+    enemyAt(10);
+    tick(tower, 29);
+    EXPECT_TRUE(solver->bulletList.empty());
+    tick(tower, 2);
+    EXPECT_EQ(solver->bulletList.size(), 1u);
 }
 
 TEST_F(TowerTest, ASkillRollMarksItsTriggerAndAddsItsShots) {
