@@ -64,7 +64,9 @@ TEST_F(TowerTest, AReloadTheLevelWouldEndIsFlooredAndMissingRecordsGiveLevelZero
 
     // No research line for the magic family, no skill record for the slow family.
     auto& lines = manager->gameRawData->towerLvUpList;
+    delete lines[2];
     lines.erase(lines.begin() + 2);
+    for (TowerBasicSkillData* skill : manager->gameRawData->towerSkillList) delete skill;
     manager->gameRawData->towerSkillList.clear();
     manager->saveData->setAppData(SaveData::kUpgradeLevel, 2, 12);
     manager->saveData->setAppData(SaveData::kUpgradeLevel, 3, 12);
