@@ -57,8 +57,16 @@ TEST_F(TowerTest, EachKindLaunchesFromItsOwnPoint) {
         tower->reloadElapsed = 0.99f;
         tick(tower, 1);
         ASSERT_EQ(solver->bulletList.size(), 1u);
-        EXPECT_FLOAT_EQ(solver->bulletList.front()->startPos.x, kCentre + c.x);
-        EXPECT_FLOAT_EQ(solver->bulletList.front()->startPos.y, kCentre + c.y);
+        if (c.kind == tower_kind_wizard) {
+            // Its strike starts above the target, not at the tower: the launch point is its offsets.
+            for (int dir = 0; dir < 4; ++dir) {
+                EXPECT_FLOAT_EQ(tower->getOffsetX(dir), c.x);
+                EXPECT_FLOAT_EQ(tower->getOffsetY(dir), c.y);
+            }
+        } else {
+            EXPECT_FLOAT_EQ(solver->bulletList.front()->startPos.x, kCentre + c.x);
+            EXPECT_FLOAT_EQ(solver->bulletList.front()->startPos.y, kCentre + c.y);
+        }
         takeShots();
         solver->removeAllTower();
     }
