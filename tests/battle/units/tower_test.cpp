@@ -142,10 +142,10 @@ TEST_F(TowerTest, ASpeedBuffAtOrAboveTheReloadLeavesTheClockBounded) {
     EXPECT_FLOAT_EQ(tower->getReloadThreshold(), 0.01f);
     enemyAt(10);
     tick(tower, 600);
-    // One trigger a step; the clock keeps only the step's surplus over the floor (without the
-    // floor it would gain a whole second a step).
+    // One trigger a step, and the clock stays below the floor (without the floor it would gain
+    // a whole second a step).
     EXPECT_EQ(solver->bulletList.size(), 600u);
-    EXPECT_LT(tower->reloadElapsed, 600 * (StageSolver::kFixedStep - 0.01f) + 0.01f);
+    EXPECT_LE(tower->reloadElapsed, 0.01f);
     EXPECT_GE(tower->reloadElapsed, 0.0f);
 }
 
