@@ -449,6 +449,19 @@ TEST_F(TowerTest, AFreezeWhosePictureIsGoneStillEnds) {
     EXPECT_EQ(tower->image->getChildByTag(Tower::kStopEffectTag), nullptr);
 }
 
+TEST_F(TowerTest, AFreezeWithoutItsFramesShowsNothingAndEndsAsUsual) {
+    for (int i = 0; i < 7; ++i) {
+        engine::SpriteFrameCache::getInstance()->removeSpriteFrameByName("effect/boss3_tower_attack_start" +
+                                                                         std::to_string(i) + ".webp");
+    }
+    Tower* tower = build(tower_kind_cold);
+    tower->setStop(nullptr, 0.5f, 1);
+    EXPECT_TRUE(tower->stopped);
+    EXPECT_EQ(tower->image->getChildByTag(Tower::kStopEffectTag), nullptr);
+    tick(tower, 31);
+    EXPECT_FALSE(tower->stopped);
+}
+
 TEST_F(TowerTest, ANewFreezeDuringTheLastOnesBreakKeepsItsPicture) {
     Tower* tower = build(tower_kind_archer);
     tower->setStop(nullptr, 10.0f, 1);
