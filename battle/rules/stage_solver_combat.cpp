@@ -2,8 +2,8 @@
 // skill-area damage, the hit flash, an enemy leaving through its last goal, the hero kill
 // reward, and the casting of the three player skills.
 //
-// The unit classes by kind (the tower kinds, their projectiles, the bosses, the three skills)
-// do not exist yet: every factory makes the unit base and hands it the kind.
+// The unit classes by kind of the towers, their projectiles and the bosses do not exist yet:
+// those factories make the unit base and hand it the kind.
 
 #include <algorithm>
 
@@ -17,6 +17,9 @@
 #include "battle/units/bullet.h"
 #include "battle/units/enemy.h"
 #include "battle/units/skill.h"
+#include "battle/units/skill_fire.h"
+#include "battle/units/skill_meteo.h"
+#include "battle/units/skill_sticky.h"
 #include "battle/units/tower.h"
 #include "gamedata/bullet_data.h"
 #include "gamedata/enemy_data.h"
@@ -176,8 +179,13 @@ void StageSolver::addEnemy(int kind, int point, int startValue, SquadData* squad
 }
 
 void StageSolver::addSkill(int index, engine::Vec2 point, float delay) {
-    if (index < 0 || index >= kSkillCount) return;
-    Skill* skill = new Skill();
+    Skill* skill = nullptr;
+    switch (index) {
+        case kSkillFire: skill = new Skill_Fire(); break;
+        case kSkillMeteo: skill = new Skill_Meteo(); break;
+        case kSkillSticky: skill = new Skill_Sticky(); break;
+        default: return;
+    }
     engine::Node* ground = owner ? owner->groundLayer : nullptr;
     engine::Node* sprites = index == kSkillSticky ? ground : (owner ? owner->bulletLayer : nullptr);
     skill->init(index, skillLevel[index], point.x, point.y, this, &grid, ground, sprites, delay);
