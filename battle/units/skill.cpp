@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 #include "app/app_manager.h"
 #include "battle/rules/stage_solver.h"
@@ -161,7 +162,8 @@ engine::Sprite* Skill::pictureOf(const char* frameName) {
 }
 
 void Skill::storeAnimation(std::map<int, engine::Animation*>& map, int key,
-                           const engine::RefVector<engine::SpriteFrame>& frames, float frameSeconds, bool restoreFrame) {
+                           const engine::RefVector<engine::SpriteFrame>& frames, float frameSeconds,
+                           bool restoreFrame) {
     engine::Animation* animation = engine::Animation::createWithSpriteFrames(frames, frameSeconds);
     if (!animation) return;
     animation->setRestoreOriginalFrame(restoreFrame);

@@ -41,7 +41,8 @@ TEST_F(SkillTest, EachSkillFallsFromItsHeightAndLandsOnTime) {
         {kSticky, 0.5f, 0.5f, 1, 720, 720, 1.0f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " stagger " << c.stagger << " speed " << c.speedIndex);
+        SCOPED_TRACE(::testing::Message() << "kind " << c.kind << " stagger " << c.stagger << " speed "
+                                          << c.speedIndex);
         solver->speedIndex = c.speedIndex;
         realTime = battleTime = 0;
         setRecord(c.kind, c.readyTime, 0.0f, 1.0f);
