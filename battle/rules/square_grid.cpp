@@ -68,9 +68,10 @@ int32_t _SquareGrid::cellIndex(const GridCell& cell) const {
 }
 
 bool _SquareGrid::in_bounds(const GridCell& cell) const {
-    const int x = static_cast<int>(cell.x);
-    const int y = static_cast<int>(cell.y);
-    return 0 <= x && x < width && 0 <= y && y < height;
+    // The cell's whole part is on the grid; compared as floats, so that no value an int cannot
+    // hold is cast.
+    return width > 0 && height > 0 && cell.x > -1.0f && cell.x < static_cast<float>(width) && cell.y > -1.0f &&
+           cell.y < static_cast<float>(height);
 }
 
 bool _SquareGrid::passable(const GridCell& cell) const {
@@ -79,9 +80,13 @@ bool _SquareGrid::passable(const GridCell& cell) const {
 }
 
 std::vector<GridCell> _SquareGrid::neighbors(const GridCell& cell) const {
+    std::vector<GridCell> result;
+    // A cell more than a step away from the grid has no neighbour on it.
+    if (!(cell.x > -2.0f && cell.x < static_cast<float>(width) + 1.0f && cell.y > -2.0f &&
+          cell.y < static_cast<float>(height) + 1.0f))
+        return result;
     const int x = static_cast<int>(cell.x);
     const int y = static_cast<int>(cell.y);
-    std::vector<GridCell> result;
     result.reserve(4);
     for (const GridCell& d : dirs4) {
         const GridCell next(static_cast<float>(x + static_cast<int>(d.x)), static_cast<float>(y + static_cast<int>(d.y)));
