@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "battle/rules/square_grid.h"
@@ -48,6 +49,11 @@ public:
         if (this != &other) assign(other);
         return *this;
     }
+    PathData(PathData&& other) noexcept { take(other); }
+    PathData& operator=(PathData&& other) noexcept {
+        if (this != &other) take(other);
+        return *this;
+    }
 
     // Slot look-ups for readers that walk a field step by step without a float pair per step.
     // The cell's slot when the field reached it, else kNoSlot.
@@ -72,6 +78,22 @@ private:
         reached = other.reached;
         from = other.from;
         costs = other.costs;
+    }
+
+    void take(PathData& other) noexcept {
+        width = other.width;
+        height = other.height;
+        targetCell = other.targetCell;
+        targetOffCells = other.targetOffCells;
+        reached = other.reached;
+        from = std::move(other.from);
+        costs = std::move(other.costs);
+        other.width = 0;
+        other.height = 0;
+        other.targetOffCells = false;
+        other.reached = 0;
+        other.from.clear();
+        other.costs.clear();
     }
 
     int width = 0;
