@@ -7,7 +7,7 @@ namespace {
 
 // The grid cells the rectangles cover, each once. Every rectangle marks where its run starts
 // and ends in each of its columns, and one sweep of the grid collects the covered cells in
-// the set's own order: overlapping rectangles cost no more than the cells they cover.
+// the order of the grid's cell sets: overlapping rectangles cost no more than the cells they cover.
 template <class AddCell>
 void addCoveredCells(const std::vector<_WallRect*>& rects, int width, int height, AddCell add) {
     if (rects.empty() || width <= 0 || height <= 0) return;
