@@ -2,8 +2,9 @@
 // skill-area damage, the hit flash, an enemy leaving through its last goal, the hero kill
 // reward, and the casting of the three player skills.
 //
-// The tower factory makes the class of each kind (the hero kinds a stand-in for now); the other
-// factories still make the unit base and hand it the kind.
+// The tower factory makes the class of each kind (the hero kinds a stand-in for now) and the
+// skill factory each player skill's; the projectile and enemy factories still make the unit
+// base and hand it the kind.
 
 #include <algorithm>
 
@@ -21,6 +22,9 @@
 #include "battle/units/hero_tower.h"
 #include "battle/units/magic_towers.h"
 #include "battle/units/skill.h"
+#include "battle/units/skill_fire.h"
+#include "battle/units/skill_meteo.h"
+#include "battle/units/skill_sticky.h"
 #include "battle/units/slow_towers.h"
 #include "battle/units/tower.h"
 #include "gamedata/bullet_data.h"
@@ -221,8 +225,13 @@ void StageSolver::addEnemy(int kind, int point, int startValue, SquadData* squad
 }
 
 void StageSolver::addSkill(int index, engine::Vec2 point, float delay) {
-    if (index < 0 || index >= kSkillCount) return;
-    Skill* skill = new Skill();
+    Skill* skill = nullptr;
+    switch (index) {
+        case kSkillFire: skill = new Skill_Fire(); break;
+        case kSkillMeteo: skill = new Skill_Meteo(); break;
+        case kSkillSticky: skill = new Skill_Sticky(); break;
+        default: return;
+    }
     engine::Node* ground = owner ? owner->groundLayer : nullptr;
     engine::Node* sprites = index == kSkillSticky ? ground : (owner ? owner->bulletLayer : nullptr);
     skill->init(index, skillLevel[index], point.x, point.y, this, &grid, ground, sprites, delay);
