@@ -332,11 +332,15 @@ std::string SaveData::toJsonStr() const {
 }
 
 bool SaveData::setData(const std::string& text) {
-    Json::Value root;
-    return save_value::parseObject(text, root) && setParsedData(root);
+    FlatJson root;
+    return save_value::parseObject(text, root) && setParsedData(root.root());
 }
 
-bool SaveData::setParsedData(const Json::Value& root) {
+bool SaveData::setParsedData(const Json::Value& root) { return setParsed(root); }
+bool SaveData::setParsedData(const FlatJson::Node& root) { return setParsed(root); }
+
+template <class Value>
+bool SaveData::setParsed(const Value& root) {
     using namespace save_value;
     if (!root.isObject()) return false;
     const int64_t saveIdx = toInt64(member(root, "m_saveIdx"));
@@ -346,18 +350,23 @@ bool SaveData::setParsedData(const Json::Value& root) {
 }
 
 bool SaveData::replaceWith(const std::string& text) {
-    Json::Value root;
-    return save_value::parseObject(text, root) && replaceWithParsed(root);
+    FlatJson root;
+    return save_value::parseObject(text, root) && replaceWithParsed(root.root());
 }
 
-bool SaveData::replaceWithParsed(const Json::Value& root) {
+bool SaveData::replaceWithParsed(const Json::Value& root) { return replaceWithParsedValue(root); }
+bool SaveData::replaceWithParsed(const FlatJson::Node& root) { return replaceWithParsedValue(root); }
+
+template <class Value>
+bool SaveData::replaceWithParsedValue(const Value& root) {
     using namespace save_value;
     if (!root.isObject()) return false;
     takeOver(root, std::max<int64_t>(toInt64(member(root, "m_saveIdx")), 0));
     return true;
 }
 
-void SaveData::takeOver(const Json::Value& root, int64_t saveIdx) {
+template <class Value>
+void SaveData::takeOver(const Value& root, int64_t saveIdx) {
     using namespace save_value;
     setFileVersion(toInt32(member(root, "file_version")));
     setSaveName(toText(member(root, "m_savename"), "local"));
@@ -378,11 +387,11 @@ void SaveData::takeOver(const Json::Value& root, int64_t saveIdx) {
     setNotiGiftCnt(1, toInt32(member(root, "notiruby")));
     setNotiGiftCnt(2, toInt32(member(root, "notigold")));
 
-    forEachListed(root, "questidxcnt", "questidxlist", [this](const Json::Value& entry) {
+    forEachListed(root, "questidxcnt", "questidxlist", [this](const Value& entry) {
         setQuestIndex(toInt32(member(entry, "mode")), toInt32(member(entry, "level")),
                       toInt32(member(entry, "value")));
     });
-    forEachListed(root, "levelStageDataListCnt", "levelStageDataList", [this](const Json::Value& entry) {
+    forEachListed(root, "levelStageDataListCnt", "levelStageDataList", [this](const Value& entry) {
         const int mode = toInt32(member(entry, "mode"));
         const int level = toInt32(member(entry, "level"));
         const int stage = toInt32(member(entry, "stage"));
@@ -392,14 +401,14 @@ void SaveData::takeOver(const Json::Value& root, int64_t saveIdx) {
         setSingleStageCleared(mode, level, stage, toInt32(member(entry, "clred")));
     });
     // The nearest hundredth of "v", where earlier builds dropped the fraction at every load.
-    forEachListed(root, "appdatacnt", "appdatalist", [this](const Json::Value& entry) {
+    forEachListed(root, "appdatacnt", "appdatalist", [this](const Value& entry) {
         setAppDataHundredths(toInt32(member(entry, "m")), toInt32(member(entry, "s")),
                              hundredthsOfReal(toReal(member(entry, "v"))));
     });
     // Saves from before the list have none; an entry that is no payment id is skipped.
     std::vector<int32_t> paid;
-    if (const Json::Value* list = member(root, "paidids"); list && list->isArray()) {
-        for (const Json::Value& entry : *list) {
+    if (const Value* list = member(root, "paidids"); list && list->isArray()) {
+        for (const Value& entry : *list) {
             const int64_t id = toInt64(&entry);
             if (id != 0 && id >= std::numeric_limits<int32_t>::min() && id <= std::numeric_limits<int32_t>::max())
                 paid.push_back(static_cast<int32_t>(id));
