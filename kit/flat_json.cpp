@@ -67,6 +67,16 @@ Json::Int64 FlatJson::Node::asInt64() const {
     }
 }
 
+Json::UInt64 FlatJson::Node::asUInt64() const {
+    switch (type_) {
+    case Json::booleanValue: return bool_ ? 1 : 0;
+    case Json::intValue: return int_ >= 0 ? static_cast<Json::UInt64>(int_) : 0;
+    case Json::uintValue: return uint_;
+    case Json::realValue: return isUInt64() ? static_cast<Json::UInt64>(real_) : 0;
+    default: return 0;
+    }
+}
+
 double FlatJson::Node::asDouble() const {
     switch (type_) {
     case Json::booleanValue: return bool_ ? 1.0 : 0.0;

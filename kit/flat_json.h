@@ -53,6 +53,8 @@ public:
         int asInt() const { return static_cast<int>(asInt64()); }
         // For a value that isInt64().
         Json::Int64 asInt64() const;
+        // For a value that isUInt64().
+        Json::UInt64 asUInt64() const;
         double asDouble() const;
         std::string asString() const { return std::string(text()); }
         // A string's bytes; empty for any other value.
