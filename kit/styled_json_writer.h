@@ -26,10 +26,10 @@ public:
 
     // An array of `count` scalars: `writeElements()` writes each with nextElement() and a
     // scalar, and may be called twice (on one line first, then on lines of their own when the
-    // line grows too long).
+    // line grows too long). No scalars give "[]".
     template <class WriteElements>
     void scalarArray(size_t count, WriteElements writeElements) {
-        if (count * 3 < kRightMargin) {
+        if (count > 0 && count * 3 < kRightMargin) {
             const size_t start = beginLine();
             writeElements();
             if (endLine(start)) return;
