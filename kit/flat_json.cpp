@@ -18,7 +18,7 @@ bool isIntegral(double value) {
 
 }  // namespace
 
-const FlatJson::Node FlatJson::kNull;
+const FlatJson::Node FlatJson::kNull{};
 
 FlatJson::FlatJson() = default;
 FlatJson::FlatJson(FlatJson&&) noexcept = default;
