@@ -16,6 +16,9 @@
 
 #include "kit/flat_json.h"
 
+// Either tree of a parsed text (a JsonCpp value, or the flat tree the save files are read into)
+// is judged alike.
+
 // The damaged members of a save text; nullopt when the object carries none of the save's
 // members (not a save at all). Each bad list entry counts as one member.
 std::optional<int> damagedSaveMembers(const Json::Value& root);
