@@ -182,6 +182,6 @@ std::optional<int> damagedMembersOfSaveInfo(const Value& root) {
 }  // namespace
 
 std::optional<int> damagedSaveMembers(const Json::Value& root) { return damagedMembersOfSave(root); }
-std::optional<int> damagedSaveMembers(const FlatJson::Node& root) { return damagedMembersOfSave(root); }
+std::optional<int> damagedSaveMembers(const FlatJsonNode& root) { return damagedMembersOfSave(root); }
 std::optional<int> damagedSaveInfoMembers(const Json::Value& root) { return damagedMembersOfSaveInfo(root); }
-std::optional<int> damagedSaveInfoMembers(const FlatJson::Node& root) { return damagedMembersOfSaveInfo(root); }
+std::optional<int> damagedSaveInfoMembers(const FlatJsonNode& root) { return damagedMembersOfSaveInfo(root); }

@@ -7,6 +7,7 @@
 
 #include "app/app_manager.h"
 #include "app/save_value.h"
+#include "kit/flat_json.h"
 #include "kit/styled_json_writer.h"
 #include "kit/u_var_encrypt.h"
 
@@ -380,7 +381,7 @@ bool SaveData::setData(const std::string& text) {
 }
 
 bool SaveData::setParsedData(const Json::Value& root) { return setParsed(root); }
-bool SaveData::setParsedData(const FlatJson::Node& root) { return setParsed(root); }
+bool SaveData::setParsedData(const FlatJsonNode& root) { return setParsed(root); }
 
 template <class Value>
 bool SaveData::setParsed(const Value& root) {
@@ -398,7 +399,7 @@ bool SaveData::replaceWith(const std::string& text) {
 }
 
 bool SaveData::replaceWithParsed(const Json::Value& root) { return replaceWithParsedValue(root); }
-bool SaveData::replaceWithParsed(const FlatJson::Node& root) { return replaceWithParsedValue(root); }
+bool SaveData::replaceWithParsed(const FlatJsonNode& root) { return replaceWithParsedValue(root); }
 
 template <class Value>
 bool SaveData::replaceWithParsedValue(const Value& root) {

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/flat_json.h"
-
+class FlatJsonNode;
 class UVarEncrypt;
 namespace Json {
 class Value;
@@ -159,7 +158,7 @@ public:
     bool setData(const std::string& text);
     // The same for a text already parsed; false for a root that is no object.
     bool setParsedData(const Json::Value& root);
-    bool setParsedData(const FlatJson::Node& root);
+    bool setParsedData(const FlatJsonNode& root);
     bool setfromJsonString(const std::string& text) { return setData(text); }
     // Takes over a save's JSON text whatever its counter: the start-up's own save is the player's
     // progress even when its counter is damaged. A counter below 0 reads as 0. False, changing
@@ -167,7 +166,7 @@ public:
     bool replaceWith(const std::string& text);
     // The same for a text already parsed; false, changing nothing, when `root` is no object.
     bool replaceWithParsed(const Json::Value& root);
-    bool replaceWithParsed(const FlatJson::Node& root);
+    bool replaceWithParsed(const FlatJsonNode& root);
 
 private:
     template <class Value>

@@ -83,9 +83,9 @@ void forEachEntry(const Json::Value& list, int64_t count, Apply&& apply) {
     for (Json::ArrayIndex i = 0; i < list.size() && static_cast<int64_t>(i) < count; ++i) apply(list[i]);
 }
 template <class Apply>
-void forEachEntry(const FlatJson::Node& list, int64_t count, Apply&& apply) {
+void forEachEntry(const FlatJsonNode& list, int64_t count, Apply&& apply) {
     int64_t taken = 0;
-    for (const FlatJson::Node& entry : list) {
+    for (const FlatJsonNode& entry : list) {
         if (taken++ >= count) return;
         apply(entry);
     }

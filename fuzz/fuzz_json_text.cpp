@@ -27,7 +27,7 @@ int bracketDepth(std::string_view text) {
 
 // The JsonCpp value of a flat node: a later duplicate member replaces an earlier one, as
 // JsonCpp's reader does.
-Json::Value valueOf(const FlatJson::Node& node) {
+Json::Value valueOf(const FlatJsonNode& node) {
     switch (node.type()) {
     case Json::nullValue: return Json::Value();
     case Json::intValue: return Json::Value(node.asInt64());
@@ -37,12 +37,12 @@ Json::Value valueOf(const FlatJson::Node& node) {
     case Json::booleanValue: return Json::Value(node.asBool());
     case Json::arrayValue: {
         Json::Value array(Json::arrayValue);
-        for (const FlatJson::Node& entry : node) array.append(valueOf(entry));
+        for (const FlatJsonNode& entry : node) array.append(valueOf(entry));
         return array;
     }
     case Json::objectValue: {
         Json::Value object(Json::objectValue);
-        for (const FlatJson::Node& member : node) {
+        for (const FlatJsonNode& member : node) {
             object[std::string(member.name())] = valueOf(member);
         }
         return object;

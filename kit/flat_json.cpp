@@ -18,7 +18,7 @@ bool isIntegral(double value) {
 
 }  // namespace
 
-const FlatJson::Node FlatJson::kNull{};
+const FlatJsonNode FlatJson::kNull{};
 
 FlatJson::FlatJson() = default;
 FlatJson::FlatJson(FlatJson&&) noexcept = default;
@@ -26,7 +26,7 @@ FlatJson& FlatJson::operator=(FlatJson&&) noexcept = default;
 FlatJson::~FlatJson() = default;
 
 // The answers of Json::Value for the same value.
-bool FlatJson::Node::isInt64() const {
+bool FlatJsonNode::isInt64() const {
     switch (type_) {
     case Json::intValue: return true;
     case Json::uintValue: return uint_ <= static_cast<Json::UInt64>(std::numeric_limits<Json::Int64>::max());
@@ -35,7 +35,7 @@ bool FlatJson::Node::isInt64() const {
     }
 }
 
-bool FlatJson::Node::isUInt64() const {
+bool FlatJsonNode::isUInt64() const {
     switch (type_) {
     case Json::intValue: return int_ >= 0;
     case Json::uintValue: return true;
@@ -44,7 +44,7 @@ bool FlatJson::Node::isUInt64() const {
     }
 }
 
-bool FlatJson::Node::asBool() const {
+bool FlatJsonNode::asBool() const {
     switch (type_) {
     case Json::booleanValue: return bool_;
     case Json::intValue: return int_ != 0;
@@ -57,7 +57,7 @@ bool FlatJson::Node::asBool() const {
     }
 }
 
-Json::Int64 FlatJson::Node::asInt64() const {
+Json::Int64 FlatJsonNode::asInt64() const {
     switch (type_) {
     case Json::booleanValue: return bool_ ? 1 : 0;
     case Json::intValue: return int_;
@@ -67,7 +67,7 @@ Json::Int64 FlatJson::Node::asInt64() const {
     }
 }
 
-Json::UInt64 FlatJson::Node::asUInt64() const {
+Json::UInt64 FlatJsonNode::asUInt64() const {
     switch (type_) {
     case Json::booleanValue: return bool_ ? 1 : 0;
     case Json::intValue: return int_ >= 0 ? static_cast<Json::UInt64>(int_) : 0;
@@ -77,7 +77,7 @@ Json::UInt64 FlatJson::Node::asUInt64() const {
     }
 }
 
-double FlatJson::Node::asDouble() const {
+double FlatJsonNode::asDouble() const {
     switch (type_) {
     case Json::booleanValue: return bool_ ? 1.0 : 0.0;
     case Json::intValue: return static_cast<double>(int_);
@@ -87,11 +87,11 @@ double FlatJson::Node::asDouble() const {
     }
 }
 
-const FlatJson::Node* FlatJson::Node::find(const char* name, const char* nameEnd) const {
+const FlatJsonNode* FlatJsonNode::find(const char* name, const char* nameEnd) const {
     if (!isObject()) return nullptr;
     const size_t size = static_cast<size_t>(nameEnd - name);
-    const Node* found = nullptr;
-    for (const Node& member : *this) {
+    const FlatJsonNode* found = nullptr;
+    for (const FlatJsonNode& member : *this) {
         if (member.nameSize_ == size && std::memcmp(member.name_, name, size) == 0) found = &member;
     }
     return found;
@@ -123,7 +123,7 @@ public:
     }
 
     void string(Slot slot, const char* bytes, size_t size, bool inText) {
-        FlatJson::Node& node = *push(slot, Json::stringValue).second;
+        FlatJsonNode& node = *push(slot, Json::stringValue).second;
         node.string_ = inText ? bytes : keep(bytes, size);
         node.count_ = static_cast<uint32_t>(size);
     }
@@ -134,8 +134,8 @@ public:
     void null(Slot slot) { push(slot, Json::nullValue); }
 
 private:
-    std::pair<size_t, FlatJson::Node*> push(Slot slot, Json::ValueType type) {
-        FlatJson::Node& node = out_.nodes_.emplace_back();
+    std::pair<size_t, FlatJsonNode*> push(Slot slot, Json::ValueType type) {
+        FlatJsonNode& node = out_.nodes_.emplace_back();
         node.name_ = slot.name;
         node.nameSize_ = slot.nameSize;
         node.type_ = static_cast<uint8_t>(type);

@@ -12,12 +12,12 @@
 
 namespace {
 
-const FlatJson::Node* findMember(const FlatJson::Node& object, std::string_view name) {
+const FlatJsonNode* findMember(const FlatJsonNode& object, std::string_view name) {
     return object.find(name.data(), name.data() + name.size());
 }
 
 // Every answer the save readers ask of a value, against JsonCpp's value read from the same text.
-void expectSameValue(const FlatJson::Node& ours, const Json::Value& theirs, const std::string& where) {
+void expectSameValue(const FlatJsonNode& ours, const Json::Value& theirs, const std::string& where) {
     ASSERT_EQ(ours.type(), theirs.type()) << where;
     EXPECT_EQ(ours.isNumeric(), theirs.isNumeric()) << where;
     EXPECT_EQ(ours.isDouble(), theirs.isDouble()) << where;
@@ -41,18 +41,18 @@ void expectSameValue(const FlatJson::Node& ours, const Json::Value& theirs, cons
     if (theirs.isArray()) {
         ASSERT_EQ(ours.size(), theirs.size()) << where;
         Json::ArrayIndex index = 0;
-        for (const FlatJson::Node& entry : ours) {
+        for (const FlatJsonNode& entry : ours) {
             expectSameValue(entry, theirs[index], where + "[" + std::to_string(index) + "]");
             ++index;
         }
     }
     if (theirs.isObject()) {
         for (const std::string& name : theirs.getMemberNames()) {
-            const FlatJson::Node* member = findMember(ours, name);
+            const FlatJsonNode* member = findMember(ours, name);
             ASSERT_NE(member, nullptr) << where << "." << name;
             expectSameValue(*member, theirs[name], where + "." + name);
         }
-        for (const FlatJson::Node& member : ours) EXPECT_TRUE(theirs.isMember(std::string(member.name()))) << where;
+        for (const FlatJsonNode& member : ours) EXPECT_TRUE(theirs.isMember(std::string(member.name()))) << where;
     }
 }
 
@@ -80,9 +80,9 @@ TEST(FlatJson, ReadsWhatJsonCppReadsAsTheSameValues) {
 TEST(FlatJson, FindsTheLastOfDuplicateMembersAndIteratesThemAll) {
     FlatJson tree;
     ASSERT_TRUE(parseFlatJson(R"({"k": [1, 2], "other": 0, "k": {"x": 3}, "k\u0000": 4})", tree));
-    const FlatJson::Node& root = tree.root();
+    const FlatJsonNode& root = tree.root();
     EXPECT_EQ(root.size(), 4u);
-    const FlatJson::Node* found = findMember(root, "k");
+    const FlatJsonNode* found = findMember(root, "k");
     ASSERT_NE(found, nullptr);
     ASSERT_TRUE(found->isObject());
     ASSERT_NE(findMember(*found, "x"), nullptr);
@@ -103,12 +103,12 @@ TEST(FlatJson, StringsOutliveTheTextAndMoveWithTheTree) {
         text.assign(text.size(), 'x');
         moved = std::move(tree);
     }
-    const FlatJson::Node& root = moved.root();
+    const FlatJsonNode& root = moved.root();
     const std::string escaped = "escaped \xc3\xa9";
     EXPECT_EQ(findMember(root, "short")->text(), "s");
     EXPECT_EQ(findMember(root, escaped)->text(), "line\nbreak");
     std::string names;
-    for (const FlatJson::Node& member : root) names += std::string(member.name()) + ";";
+    for (const FlatJsonNode& member : root) names += std::string(member.name()) + ";";
     EXPECT_EQ(names, "short;" + escaped + ";");
 }
 
@@ -116,7 +116,7 @@ TEST(FlatJson, ScalarsAndEmptyContainersHaveNoEntries) {
     FlatJson tree;
     ASSERT_TRUE(parseFlatJson(R"([[], {}, 7, "text", [[]]])", tree));
     int entries = 0;
-    for (const FlatJson::Node& entry : tree.root()) {
+    for (const FlatJsonNode& entry : tree.root()) {
         if (entry.isArray() && entry.size() == 1) {
             EXPECT_TRUE((*entry.begin()).isArray());
             EXPECT_TRUE((*entry.begin()).empty());
