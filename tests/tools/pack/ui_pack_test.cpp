@@ -14,6 +14,8 @@
 #include "platform/engine/sprite_frame_cache.h"
 #include "platform/engine/texture.h"
 #include "platform/engine/texture_cache.h"
+#include "kit/sprite_effects.h"
+#include "platform/engine/gl_program.h"
 #include "tests/platform/engine/file_fixtures.h"
 #include "tools/pack/pack_step.h"
 
@@ -103,6 +105,14 @@ TEST_F(UiPack, TheLoadingFontLaysOutText) {
         engine::Label::createWithBMFont("fonts/vlarial.fnt", "Loading...", engine::TextHAlignment::LEFT);
     ASSERT_NE(label, nullptr);
     EXPECT_GT(label->getContentSize().width, 0.0f);
+}
+
+// The invisible look of an enemy needs its shader files in the packed content, or the enemy
+// would look the same while no projectile hurts it.
+TEST_F(UiPack, TheInvisibleLookBuildsFromThePackedShaders) {
+    engine::GLProgram* program = vlutils::effectProgram(vlutils::kEffectVertexShader, vlutils::kBlurAlphaFragmentShader);
+    EXPECT_NE(program, nullptr);
+    engine::GLProgramCache::destroyInstance();
 }
 
 TEST(UiPackSources, ABrokenSourceFailsTheStepWithItsName) {
