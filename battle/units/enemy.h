@@ -62,25 +62,54 @@ public:
     virtual void runSkill() {}
     virtual Enemy* func() { return this; }
 
-    // ---- Damage and side effects taken (called by the combat services) ----------------------
+    // --- combat and enemy skills ---
     // The entry points through which projectiles, splash and player skills reach an enemy; the
-    // callers apply the side effects (slow, poison) before the damage. Nothing happens in the
-    // base until the enemy's combat rules fill them in.
-    // A projectile hit: mul is 1 for a direct hit, 0.5 to 1 for splash.
-    virtual void setDamage(Bullet* bullet, BulletData* data, float mul) {
-        (void)bullet;
-        (void)data;
-        (void)mul;
-    }
-    virtual void setDamage(Skill* skill, HeroSkillData* data, float mul) {
-        (void)skill;
-        (void)data;
-        (void)mul;
-    }
-    virtual void setSubBulletDamage(BulletData* data) { (void)data; }
-    virtual void setSubHeroBulletDamage(BulletData* data) { (void)data; }
-    virtual void setSubSkillDamage(Skill* skill) { (void)skill; }
-    // ---- end of damage and side effects -----------------------------------------------------
+    // callers apply the side effects (slow, poison) before the damage. A dead enemy takes none.
+    // A projectile hit: defence, strengthen and shield of its damage kind, then x mul (1 for a
+    // direct hit, 0.5 to 1 for splash); nothing while invisible.
+    virtual void setDamage(Bullet* bullet, BulletData* data, float mul);
+    // A player skill: only the skill resistance applies.
+    virtual void setDamage(Skill* skill, HeroSkillData* data, float mul);
+    // Slow and poison of a tower shot (slot A, with the tower resistances), a hero shot (slot B)
+    // and the meteor and sticky skills (slots C and D). A running slow or poison of the slot is
+    // neither renewed nor stacked; a poison without a positive interval is not taken.
+    virtual void setSubBulletDamage(BulletData* data);
+    virtual void setSubHeroBulletDamage(BulletData* data);
+    virtual void setSubSkillDamage(Skill* skill);
+    // Final damage; the kill (hit points below 1) pays the reward and queues the removal once.
+    void setDamage(float damage, float mul);
+    // The same for a hero shot, whose kill also pays the hero kill reward.
+    void setDamageHeroBullet(Bullet* bullet, float damage, float mul);
+    // Hit points up by value, at most the maximum.
+    void setHeal(float value);
+    // The poison fill and tint while a poison of slot A, B or D runs (the meteor's burn shows none).
+    void checkPoisonHpBar();
+    // This step's walk: speed x dt less the running slows plus rush, never negative. Runs the
+    // slow timers down and shows the slow picture while any slow runs.
+    float stepDistance(float dt);
+    // Poison ticks, the timers of the skill effects received, then the skill trigger while the
+    // skill is not used up.
+    void stepEffects(float dt);
+
+    // A skill effect received from a neighbour (or from itself): on for its time; ratio is the
+    // extra step share (rush) or the damage reduction (strengthen, shields).
+    struct SkillEffect {
+        bool on = false;
+        float time = 0.0f;
+        float ratio = 0.0f;
+    };
+    SkillEffect rush, strengthen, archerShield, bombShield, magicianShield;
+    float invisibleTime = 0.0f;
+    // Tags of the effect pictures on the sprite, and of the poison tint action.
+    static constexpr int kRushTag = 6050, kStrengthenTag = 6060, kArcherShieldTag = 6070, kBombShieldTag = 6080,
+                         kMagicianShieldTag = 6090, kSlowTag = 6100, kPoisonTintTag = 8989;
+
+private:
+    // Hit points down by x (>= 0); true when this was the kill.
+    bool takeDamage(float x);
+
+public:
+    // --- end of combat ---
 
     // --- queries -----------------------------------------------------------------------------
     engine::Vec2 getCollideCheckCenter() const;
