@@ -3,18 +3,27 @@
 // node: it owns a sprite on the battle's unit layer. Created only by StageSolver::addEnemy,
 // ticked once per fixed step, queued for removal by itself (killed or off the map); the removal
 // sweep moves it to the solver's dying list and calls die(true), and dieEnd releases it.
+//
+// Bodies: enemy.cpp (set-up, sprite and animations, hit-point bar, states, death, selection,
+// queries), enemy_movement.cpp (placement, paths, walking, portals, the exit), enemy_combat.cpp
+// (damage, effect slots, the step's slow and poison parts), enemy_skills.cpp (skill triggers,
+// casts and effects received).
 
 #include <array>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "battle/rules/path_map.h"
+#include "kit/cc_touch_sprite.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/types.h"
 
 class Bullet;
 class BulletData;
 class EnemyData;
+class EnemySkillData;
+class EnemySpriteData;
 class HeroSkillData;
 class Skill;
 class SquadData;
@@ -22,45 +31,59 @@ class StageSolver;
 struct _SquareGrid;
 
 namespace engine {
+class Action;
+class Animation;
+class FiniteTimeAction;
 class Node;
 class Sprite;
+class Touch;
 }  // namespace engine
 
 // 0 moving, 1 dying, 2 casting a skill, 3 one-shot "other" animation, 4 entrance.
 using Enemy_State = int;
 
+// Orders (score, cell) pairs by their score alone.
+bool scoreLower(const std::pair<int, GridCell>& a, const std::pair<int, GridCell>& b);
+
 class Enemy : public engine::Ref {
 public:
+    // Animation numbers: type x 8 + direction for run (0-7), dead (8-15) and skill (16-23).
+    static constexpr int kEntranceFrontAni = 24;
+    static constexpr int kEntranceLeftAni = 25;
+    static constexpr int kEntranceRightAni = 26;
+    static constexpr int kOtherAni = 27;
+    static constexpr int kMarkerTag = 1919;
+    static constexpr int kLoopActionTag = 30;
+    // Sky enemies are drawn above every land enemy of the same foot line.
+    static constexpr int kSkyZBonus = 79;
+
     Enemy();
-    // Deselects itself first, so the info panel never shows a released enemy.
-    ~Enemy() override;
 
     void init(int kind, int side, StageSolver* solver, SquadData* squad, _SquareGrid* grid, PathMap* flowFields,
               engine::Node* layer);
-    // Places the enemy at pixel (x, y), on the cell of that pixel, and starts the walk toward
-    // goal `goalIndex`.
+    // Places the enemy at pixel (x, y), on the cell of that pixel, in its formation slot, and
+    // starts the walk toward goal `goalIndex`.
     void start(float x, float y, int goalIndex);
 
     // --- virtual operations, in slot order ---------------------------------------------------
-    virtual void initSprite() {}
-    virtual void initSpriteHP() {}
+    // Deselects itself first, so the info panel never shows a released enemy.
+    ~Enemy() override;
+    virtual void initSprite();
+    virtual void initSpriteHP();
     virtual void initData(int side);
-    virtual void idle() {}
+    virtual void idle();
     virtual void runAni(Enemy_State state, float dist, float dt);
     virtual void runSkillEffectAni(float duration) { (void)duration; }
-    // Death: without a death animation the end follows at once.
     virtual void die(bool killed);
-    // Unlinks the enemy from the dying list and releases it.
+    // Unlinks the enemy from the dying list, fires an on-death skill and releases the enemy.
     virtual void dieEnd();
-    virtual void otherAniEnd() {}
-    virtual void onTimer(float dt) { (void)dt; }
-    virtual void onMove(float dt, float dist) {
-        (void)dt;
-        (void)dist;
-    }
-    virtual void checkSkill(float dt) { (void)dt; }
-    virtual void runSkill() {}
-    virtual Enemy* func() { return this; }
+    virtual void otherAniEnd();
+    virtual void onTimer(float dt);
+    virtual void onMove(float dt, float dist);
+    virtual void checkSkill(float dt);
+    virtual void runSkill();
+    virtual void effectSkill(EnemySkillData* skill, float timeRate, float valueRate);
+    virtual Enemy* func() = 0;
 
     // --- combat and enemy skills ---
     // The entry points through which projectiles, splash and player skills reach an enemy; the
@@ -111,6 +134,50 @@ private:
 public:
     // --- end of combat ---
 
+    // --- hit-point bar -----------------------------------------------------------------------
+    // enemy_hp x (1 + the wave's HP rate).
+    float maxHitPoints() const;
+    // The bar after a change of hit points or the start of a slow or poison.
+    void refreshState();
+
+    // --- animations --------------------------------------------------------------------------
+    // The animation of that number, or null.
+    engine::Animation* getAnimation(int number) const;
+    // The number of the animation the current state and facing show.
+    int getAniIndex() const;
+    // The facing 0-7 of the current step direction.
+    int getCharDir() const;
+    engine::Vec2 getDir() const { return stepDir; }
+    // The animation played once, then the function; null without the animation.
+    engine::FiniteTimeAction* getActionFunc(int number, void (Enemy::*then)());
+    // The animation repeated for ever (action tag 30); null without it.
+    engine::Action* getAction(int number);
+    // 1.0 or 1.5: one-shot animations divide their frame times by it.
+    float speedFactor() const;
+
+    // --- selection ---------------------------------------------------------------------------
+    bool OnClick_enemy(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    void setMainTarget(bool on);
+    // z order int(2048 - foot y), higher for sky enemies.
+    void resetZorder();
+
+    // --- movement (enemy_movement.cpp) -------------------------------------------------------
+    // Fills the waypoints from `from` to `goal` along the field's came-from links, cutting
+    // corners diagonally; false when some link is missing (the goal is then appended as is).
+    bool setPath(const _SquareGrid* grid, const GridCell& from, const GridCell& goal, const PathData* field);
+    // Begins the next straight segment of the waypoints.
+    void checkTurnPoint();
+    // The pixel distance between the current cell and the next goal when both are portals,
+    // else 0.
+    float checkPortalPos();
+    // Hides the enemy for distance / speed seconds and moves it on to its next goal.
+    void setPortalIn(float distance);
+    void protalCheck(float dt);
+    void setDirPos() {}
+    void clearPathCost();
+    // The cheapest neighbour of `at` toward the current goal (see enemy_movement.cpp).
+    GridCell getMinCostLoc(const GridCell& from, const GridCell& at, const GridCell& dir, int extra) const;
+
     // --- queries -----------------------------------------------------------------------------
     engine::Vec2 getCollideCheckCenter() const;
     float getCollideCheckWidth() const { return collideRect.size.width; }
@@ -121,34 +188,67 @@ public:
     int getMaxPathIndex() const { return static_cast<int>(waypoints.size()); }
     int getPathIndex() const { return waypointIndex; }
     bool isLastPathOn() const { return static_cast<int>(goals.size()) == goalIndex + 1; }
-    void setMainTarget(bool on) { mainTarget = on; }
+    // The goal at the goal index (cached); the cached one once the index is past the end.
+    GridCell getGoalPoint();
+    // The flow field toward the current goal for this enemy's road-block mask, or null.
+    const PathData* getWaveField() const;
+    const decltype(PathData::cameFrom)* getWavePath() const;
+    const decltype(PathData::cost)* getWaveCost() const;
+    // Waypoint i, or `cell` when i is at or past the end.
+    GridCell getNectLocation(const GridCell& cell, int i) const;
+
+    // --- pixels of the grid ------------------------------------------------------------------
+    int cellSize() const;
+    engine::Vec2 cellCentre(const GridCell& c) const;
+    // From the foot point to the sprite's position (the sprite is anchored in its middle).
+    engine::Vec2 footShift() const;
+    GridCell cellOfSpritePosition(const engine::Vec2& position, const engine::Vec2& offset) const;
 
     Enemy_State state = 3;
-    EnemyData* enemyData = nullptr;  // not owned
+    engine::Vec2 firstStep;  // grid step of the first segment; the frame of the formation
+    engine::Vec2 stepDir;    // grid step of the current segment
+    int aniIndex = 0;
+    EnemyData* enemyData = nullptr;              // not owned
+    const EnemySpriteData* spriteData = nullptr;  // not owned
     StageSolver* solver = nullptr;
     _SquareGrid* grid = nullptr;
-    PathMap* flowFields = nullptr;
     engine::Node* layer = nullptr;
-    engine::Sprite* sprite = nullptr;  // retained
+    std::array<int, 8> entranceChoice{};  // per facing: 0 front, 1 left, 2 right
+    std::map<int, engine::Animation*> animations;  // retained
+    std::map<int, float> frameDelays;               // per state: 0 run, 1 dead, 2 skill, 4 entrance
+    // The eight grid steps in the order this enemy tries them, turned by the side it was
+    // spawned with (0-7), so the enemies of one squad do not all pick the same cells.
+    std::array<GridCell, 8> neighbourOrder;
     int goalIndex = 0;
-    std::vector<engine::Vec2> goals;
+    std::vector<GridCell> goals;
+    GridCell currentGoal;
+    GridCell exitCell;
+    engine::Vec2 exitStep;
+    PathMap* flowFields = nullptr;
+    CCTouchSprite* sprite = nullptr;  // retained
+    engine::Sprite* hpBarBack = nullptr;
+    engine::Sprite* hpBarFill = nullptr;
+    engine::Sprite* hpBarPoison = nullptr;
+    engine::Vec2 currentOffset;  // formation offset at the segment start, pixels
+    engine::Vec2 targetOffset;   // and at its end
+    int formationSlot = 0;
+    engine::Vec2 baseOffset;  // formation offset in the frame of the first step
+    int hitCount = 0;
+    float segmentAngle = 0.0f;  // radians, on screen
+    float segmentLength = 0.0f;
+    float segmentDistance = 0.0f;  // walked on the current segment
+    GridCell segmentEndCell;
     int kind = 0;
     bool alive = false;
     bool exiting = false;
     bool reachedGoal = false;
     float hitPoints = 0.0f;
-    float speed = 0.0f;
+    float speed = 0.0f;  // pixels per second
+    float timeMoving = 0.0f;
+    float frameDistanceAccumulator = 0.0f;
+    float frameDistance = 3.0f;  // pixels walked per run frame
+    int runFrame = 0;
     int roadBlockMask = 0;
-    engine::Vec2 cell;
-    // The eight grid steps in the order this enemy tries them, turned by the side it was
-    // spawned with (0-7), so the enemies of one squad do not all pick the same cells.
-    std::array<engine::Vec2, 8> neighbourOrder;
-    std::vector<engine::Vec2> waypoints;
-    int waypointIndex = 0;
-    int totalPathIndex = 0;
-    bool inPortal = false;
-    bool skipDeathSkill = false;
-    bool mainTarget = false;
     // Slows and poisons taken, one slot per source: A tower shots, B hero shots, C the meteor,
     // D the sticky skill. A slow runs while its time is > 0, a poison while its poison time is.
     struct EffectSlot {
@@ -161,8 +261,33 @@ public:
     };
     static constexpr int kTowerSlot = 0, kHeroSlot = 1, kMeteorSlot = 2, kStickySlot = 3;
     std::array<EffectSlot, 4> effectSlots{};
+    GridCell cell;
+    engine::Vec2 segmentEnd;
+    bool oneShotRunning = false;  // while this or casting is set the enemy does not walk
+    bool casting = false;
+    bool hasSkill = false;
+    bool skillUsed = false;
+    float skillTimer = 0.0f;
     bool invisible = false;  // no projectile damage, and towers do not aim at it
+    // Reduction ratios: archer, bomb, magic and slow damage, tower slows and poisons, player
+    // skill damage, slows and poisons.
+    std::array<float, 9> defenceRatios{};
+    std::vector<GridCell> waypoints;
+    int waypointIndex = 0;
+    int totalPathIndex = 0;
+    bool inPortal = false;
+    float portalTime = 0.0f;
+    bool skipDeathSkill = false;
     engine::Vec2 basePoint;
     engine::Vec2 footOffset;
     engine::Rect collideRect;  // in sprite pixels
+    bool mainTarget = false;
+
+protected:
+    // Shows run frame `frame` of the current run animation.
+    void showRunFrame(int frame);
+    // Plays animation `number` once at its delay / speed factor, then `then`.
+    bool playOnce(int number, float delay, void (Enemy::*then)());
+    void deselect();
+    void addEntranceAnimations();
 };
