@@ -68,7 +68,9 @@ const char* enemySkillName(int skillKind) {
 
 void Enemy::checkSkill(float dt) {
     if (!enemyData || enemyData->enemy_skill == -1) return;
-    if (oneShotRunning || casting || exiting || inPortal) return;
+    // A death stops the cast or one-shot animation that would have cleared its flag.
+    if (alive && (oneShotRunning || casting)) return;
+    if (exiting || inPortal) return;
     const float value = enemyData->enemy_trigger_value;
     bool fire = false;
     switch (enemyData->enemy_trigger) {
