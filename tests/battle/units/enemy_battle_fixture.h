@@ -23,6 +23,7 @@
 #include "gamedata/enemy_sprite_data.h"
 #include "gamedata/game_raw_data.h"
 #include "gamedata/squad_data.h"
+#include "kit/cc_touch_sprite.h"
 #include "platform/engine/director.h"
 #include "platform/engine/gl_view.h"
 #include "platform/engine/scene.h"
@@ -81,6 +82,7 @@ protected:
 
     void TearDown() override {
         solver->removeAllEnemy();
+        for (engine::Ref* ref : kept) ref->release();
         engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
         sheet->release();
         director->end();
@@ -137,11 +139,15 @@ protected:
         return enemy;
     }
 
-    // A tower of the class (0-3 basic, 4 hero) whose picture is centred on that pixel.
+    // A tower of the class (0-3 basic, 4 hero) whose 60 x 60 picture is centred on that pixel.
     Tower* towerAt(int towerClass, engine::Vec2 centre) {
         Tower* tower = addTestTower(solver, "tower" + std::to_string(solver->towerList.size()));
         tower->towerClass = towerClass;
         tower->imagePos = centre;
+        tower->image = CCTouchSprite::createWithSpriteFrameName(nullptr, nullptr, nullptr, nullptr, nullptr);
+        tower->image->setContentSize(engine::Size(60, 60));
+        tower->image->retain();
+        kept.push_back(tower->image);
         return tower;
     }
 
@@ -169,6 +175,7 @@ protected:
     solver_test::RecordingScene* scene = nullptr;
     engine::Director* director = nullptr;
     engine::Texture2D* sheet = nullptr;
+    std::vector<engine::Ref*> kept;  // released at the end
 };
 
 }  // namespace enemy_test
