@@ -351,6 +351,60 @@ TEST_F(EnemyBaseTest, TheHitPointBarShowsTheRatioTintedRedBelowAFifth) {
     }
 }
 
+// ---- selection --------------------------------------------------------------------------------
+
+TEST_F(EnemyBaseTest, ATapSelectsByTheClickProtocolButNotWhileAPlayerSkillWaits) {
+    Enemy* enemy = spawnOnRow(enemy_kind_orc);
+    ASSERT_NE(enemy, nullptr);
+    engine::EventListenerTouchAllAtOnce* listener = sceneOf(solver)->getTouchListener();
+    ASSERT_NE(listener, nullptr);
+    struct Case {
+        bool listenerOn, inside, running, skillArmed;
+        tagCLICK_EVENT_ID id;
+        bool answer;
+    } cases[] = {
+        {true, true, true, false, CLICK_EVENT_BEGAN, true},   {true, true, true, true, CLICK_EVENT_BEGAN, false},
+        {true, true, false, true, CLICK_EVENT_BEGAN, true},   {false, true, true, false, CLICK_EVENT_BEGAN, false},
+        {true, false, true, false, CLICK_EVENT_BEGAN, false}, {true, true, true, true, CLICK_EVENT_MOVED, true},
+        {false, true, true, false, CLICK_EVENT_ENDED, false}, {true, false, true, false, CLICK_EVENT_ENDED, false},
+        {true, true, true, false, static_cast<tagCLICK_EVENT_ID>(3), false},
+    };
+    for (const Case& c : cases) {
+        listener->setEnabled(c.listenerOn);
+        solver->running = c.running;
+        solver->skillArmed = c.skillArmed;
+        EXPECT_EQ(enemy->OnClick_enemy(enemy->sprite, nullptr, c.id, 0, c.inside), c.answer)
+            << c.listenerOn << c.inside << c.running << c.skillArmed << c.id;
+        EXPECT_EQ(solver->selectedEnemy, nullptr);
+    }
+    listener->setEnabled(true);
+    solver->skillArmed = 0;
+}
+
+TEST_F(EnemyBaseTest, TheSelectedEnemyCarriesTheMarkerAndASecondTapMovesIt) {
+    addFrame("game/monsterselect.webp", 64, 24);
+    addFramesOf(enemy_kind_orc, 64, 56);
+    addFramesOf(enemy_kind_boss_1, 160, 128);
+    Enemy* orc = spawnOnRow(enemy_kind_orc);
+    Enemy* boss = spawnOnRow(enemy_kind_boss_1);
+    ASSERT_NE(orc, nullptr);
+    ASSERT_NE(boss, nullptr);
+    EXPECT_TRUE(orc->OnClick_enemy(orc->sprite, nullptr, CLICK_EVENT_ENDED, 0, true));
+    EXPECT_EQ(solver->selectedEnemy, orc);
+    engine::Node* marker = orc->sprite->getChildByTag(Enemy::kMarkerTag);
+    ASSERT_NE(marker, nullptr);
+    // 32 / 64 x 0.5 is below the least scale.
+    EXPECT_FLOAT_EQ(marker->getScaleX(), 0.3f);
+    EXPECT_EQ(marker->getLocalZOrder(), -1);
+    EXPECT_EQ(marker->getPosition(), engine::Vec2(orc->footOffset.x, 56));
+
+    EXPECT_TRUE(boss->OnClick_enemy(boss->sprite, nullptr, CLICK_EVENT_ENDED, 0, true));
+    EXPECT_EQ(solver->selectedEnemy, boss);
+    EXPECT_EQ(orc->sprite->getChildByTag(Enemy::kMarkerTag), nullptr);
+    ASSERT_NE(boss->sprite->getChildByTag(Enemy::kMarkerTag), nullptr);
+    EXPECT_FLOAT_EQ(boss->sprite->getChildByTag(Enemy::kMarkerTag)->getScaleX(), 80.0f / 64.0f * 0.5f);
+}
+
 // ---- death --------------------------------------------------------------------------------------
 
 TEST_F(EnemyBaseTest, DeathPaths) {
