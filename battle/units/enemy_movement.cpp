@@ -147,7 +147,8 @@ bool Enemy::setPath(const _SquareGrid* pathGrid, const GridCell& from, const Gri
     GridCell cur = from;
     while (!(cur == goal)) {
         GridCell next = goal;
-        if (!cameFrom.count(cur) || waypoints.size() > limit) {
+        // A cell that leads to itself is another field's target: the link to this goal is missing.
+        if (!cameFrom.count(cur) || cameFrom.at(cur) == cur || waypoints.size() > limit) {
             full = false;
         } else {
             next = cameFrom.at(cur);
