@@ -208,6 +208,28 @@ TEST_F(Bosses, TheHealCadenceWithAndWithoutACast) {
     solver->speedIndex = 0;
 }
 
+// A heal cast begun in a step puts the tower stop due in the same step off until the cast is over.
+TEST_F(Bosses, AHealCastPutsTheTowerStopOff) {
+    BossData& row = bossRecord(enemy_kind_boss_3);
+    quietBoss(enemy_kind_boss_3);
+    row.enemy_heal_trigger_time = 2.0f;
+    row.enemy_heal_value = 1.0f;
+    row.enemy_towerstop_trigger_time = 2.0f;
+    row.enemy_towerstop_range = 500.0f;
+    row.enemy_towerstop_touchcount = 1.0f;
+    Enemy* boss = spawn(enemy_kind_boss_3);
+    ASSERT_NE(boss, nullptr);
+    boss->speed = 0.0f;
+    giveAnimation(boss, 16, 10);  // every cast lasts 1 s
+    Tower* tower = towerAt(0, boss->getCollideCheckCenter() + engine::Vec2(60, 0));
+    seconds(2.1f);
+    EXPECT_TRUE(boss->casting) << "the heal";
+    seconds(1.5f);
+    EXPECT_FALSE(tower->stopped) << "the tower stop's own cast runs only after the heal's";
+    seconds(0.6f);
+    EXPECT_TRUE(tower->stopped);
+}
+
 // The tower stop of bosses 3-5: basic towers in range only, for one stop period or the record's
 // taps; the freeze picture is the caster's.
 TEST_F(Bosses, TheTowerStopReachesBasicTowersOnly) {
