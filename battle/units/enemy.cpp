@@ -79,9 +79,9 @@ int facingOf(const engine::Vec2& step) {
         {0, -1, 1},  // dx = 0
         {5, 3, 7},  // dx = 1
     };
+    if (!(step.x >= -1.0f && step.x <= 1.0f && step.y >= -1.0f && step.y <= 1.0f)) return 0;
     const int dx = static_cast<int>(step.x), dy = static_cast<int>(step.y);
     if (static_cast<float>(dx) != step.x || static_cast<float>(dy) != step.y) return 0;
-    if (dx < -1 || dx > 1 || dy < -1 || dy > 1) return 0;
     const int facing = kFacings[dx + 1][dy + 1];
     return facing < 0 ? 0 : facing;
 }
