@@ -79,9 +79,9 @@ int facingOf(const engine::Vec2& step) {
         {0, -1, 1},  // dx = 0
         {5, 3, 7},  // dx = 1
     };
+    if (!(step.x >= -1.0f && step.x <= 1.0f && step.y >= -1.0f && step.y <= 1.0f)) return 0;
     const int dx = static_cast<int>(step.x), dy = static_cast<int>(step.y);
     if (static_cast<float>(dx) != step.x || static_cast<float>(dy) != step.y) return 0;
-    if (dx < -1 || dx > 1 || dy < -1 || dy > 1) return 0;
     const int facing = kFacings[dx + 1][dy + 1];
     return facing < 0 ? 0 : facing;
 }
@@ -97,8 +97,7 @@ Enemy::~Enemy() {
         solver->selectedEnemy = nullptr;
         solver->refreshEnemyMainTargetInfo();
     }
-    for (auto& [number, animation] : animations) animation->release();
-    animations.clear();
+    for (int number = 0; number < kAnimationCount; ++number) setAnimation(number, nullptr);
     if (sprite) {
         sprite->removeFromParent();
         sprite->release();
@@ -153,7 +152,7 @@ void Enemy::initSprite() {
             float delay = 0.1f;
             const std::vector<std::string>* names = spriteData->getFileList(type, number % 8, &delay);
             if (!(delay > 0.0f)) delay = 0.1f;
-            frameDelays.emplace(type, delay);
+            if (number % 8 == 0) frameDelays[static_cast<size_t>(type)] = delay;
             if (!names) continue;
             engine::RefVector<engine::SpriteFrame> frames;
             for (const std::string& name : *names) {
@@ -161,9 +160,7 @@ void Enemy::initSprite() {
                     frames.pushBack(frame);
             }
             if (frames.empty()) continue;
-            engine::Animation* animation = engine::Animation::createWithSpriteFrames(frames, delay);
-            animation->retain();
-            animations[number] = animation;
+            setAnimation(number, engine::Animation::createWithSpriteFrames(frames, delay));
         }
         addEntranceAnimations();
     }
@@ -197,16 +194,13 @@ void Enemy::addEntranceAnimations() {
     }
     AppManager* manager = AppManager::sharedAppManager();
     if (!manager) return;
-    frameDelays[4] = 0.1f;
     // The record's header goes into a printf pattern: escaped, so a '%' in it prints as itself.
     const std::string header = patternSafe(spriteData->enemy_img_header);
     for (const Entrance& entrance : entrances) {
         const std::string pattern = "char/" + header + "_start_" + entrance.side + "%d.webp";
         engine::RefVector<engine::SpriteFrame> frames = manager->getAnimation(pattern.c_str(), frameCount, 0);
         if (frames.empty()) continue;
-        engine::Animation* animation = engine::Animation::createWithSpriteFrames(frames, 0.1f);
-        animation->retain();
-        animations[entrance.number] = animation;
+        setAnimation(entrance.number, engine::Animation::createWithSpriteFrames(frames, 0.1f));
     }
 }
 
@@ -302,8 +296,16 @@ float Enemy::speedFactor() const {
 }
 
 engine::Animation* Enemy::getAnimation(int number) const {
-    auto found = animations.find(number);
-    return found == animations.end() ? nullptr : found->second;
+    if (number < 0 || number >= kAnimationCount) return nullptr;
+    return animations[static_cast<size_t>(number)];
+}
+
+void Enemy::setAnimation(int number, engine::Animation* animation) {
+    if (number < 0 || number >= kAnimationCount) return;
+    engine::Animation*& slot = animations[static_cast<size_t>(number)];
+    if (animation) animation->retain();
+    if (slot) slot->release();
+    slot = animation;
 }
 
 int Enemy::getCharDir() const { return facingOf(stepDir); }
@@ -345,8 +347,7 @@ bool Enemy::playOnce(int number, float delay, void (Enemy::*then)()) {
     return true;
 }
 
-void Enemy::showRunFrame(int frame) {
-    engine::Animation* animation = getAnimation(aniIndex);
+void Enemy::showRunFrame(engine::Animation* animation, int frame) {
     if (!sprite || !animation) return;
     const auto& frames = animation->getFrames();
     if (frame < 0 || static_cast<size_t>(frame) >= frames.size()) return;
@@ -360,8 +361,7 @@ void Enemy::runAni(Enemy_State state_, float dist, float dt) {
     aniIndex = number;
     timeMoving += dt;
     frameDistanceAccumulator += dist;
-    auto found = frameDelays.find(state);
-    const float delay = found == frameDelays.end() ? 0.1f : found->second;
+    const float delay = state >= 0 && state < static_cast<int>(frameDelays.size()) ? frameDelays[static_cast<size_t>(state)] : 0.1f;
     engine::Animation* animation = getAnimation(number);
 
     switch (state) {
@@ -392,11 +392,12 @@ void Enemy::runAni(Enemy_State state_, float dist, float dt) {
     if (changed) {
         frameDistanceAccumulator = 0.0f;
         runFrame = 0;
-        showRunFrame(0);
+        runFrameCount = animation ? static_cast<int>(animation->getFrames().size()) : 0;
+        showRunFrame(animation, 0);
         return;
     }
     if (!(frameDistance > 0.0f)) return;
-    const int count = animation ? static_cast<int>(animation->getFrames().size()) : 0;
+    const int count = runFrameCount;
     const int before = runFrame;
     // A damaged record's tiny frame distance would take a long loop: the frames are counted at once.
     if (frameDistanceAccumulator > frameDistance * 64.0f) {
@@ -408,7 +409,7 @@ void Enemy::runAni(Enemy_State state_, float dist, float dt) {
         frameDistanceAccumulator -= frameDistance;
         if (count > 0) runFrame = (runFrame + 1) % count;
     }
-    if (runFrame != before) showRunFrame(runFrame);
+    if (runFrame != before) showRunFrame(animation, runFrame);
 }
 
 void Enemy::otherAniEnd() {
@@ -433,7 +434,9 @@ void Enemy::resetZorder() {
     if (!sprite) return;
     const float footY = getBasePointCenter().y;
     const bool sky = enemyData && enemyData->enemy_type == EnemyType_Sky;
-    sprite->setLocalZOrder(static_cast<int>(2048.0f - footY) + (sky ? kSkyZBonus : 0));
+    const int z = static_cast<int>(2048.0f - footY) + (sky ? kSkyZBonus : 0);
+    // Reordering moves the sprite among all the layer's children: only when the order changes.
+    if (sprite->getLocalZOrder() != z || !sprite->getParent()) sprite->setLocalZOrder(z);
 }
 
 // --- death -------------------------------------------------------------------------------------

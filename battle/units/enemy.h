@@ -143,6 +143,8 @@ public:
     // --- animations --------------------------------------------------------------------------
     // The animation of that number, or null.
     engine::Animation* getAnimation(int number) const;
+    // Keeps (retains) the animation under that number, in place of any earlier one.
+    void setAnimation(int number, engine::Animation* animation);
     // The number of the animation the current state and facing show.
     int getAniIndex() const;
     // The facing 0-7 of the current step direction.
@@ -214,8 +216,10 @@ public:
     _SquareGrid* grid = nullptr;
     engine::Node* layer = nullptr;
     std::array<int, 8> entranceChoice{};  // per facing: 0 front, 1 left, 2 right
-    std::map<int, engine::Animation*> animations;  // retained
-    std::map<int, float> frameDelays;               // per state: 0 run, 1 dead, 2 skill, 4 entrance
+    static constexpr int kAnimationCount = 28;
+    std::array<engine::Animation*, kAnimationCount> animations{};  // retained; null where missing
+    // Seconds per frame by state: 0 run, 1 dead, 2 skill, 4 entrance; 0.1 where the record gives none.
+    std::array<float, 5> frameDelays{0.1f, 0.1f, 0.1f, 0.1f, 0.1f};
     // The eight grid steps in the order this enemy tries them, turned by the side it was
     // spawned with (0-7), so the enemies of one squad do not all pick the same cells.
     std::array<GridCell, 8> neighbourOrder;
@@ -235,6 +239,7 @@ public:
     engine::Vec2 baseOffset;  // formation offset in the frame of the first step
     int hitCount = 0;
     float segmentAngle = 0.0f;  // radians, on screen
+    engine::Vec2 segmentHeading{1.0f, 0.0f};  // (cos, sin) of the segment angle
     float segmentLength = 0.0f;
     float segmentDistance = 0.0f;  // walked on the current segment
     GridCell segmentEndCell;
@@ -248,6 +253,7 @@ public:
     float frameDistanceAccumulator = 0.0f;
     float frameDistance = 3.0f;  // pixels walked per run frame
     int runFrame = 0;
+    int runFrameCount = 0;  // of the run animation shown
     int roadBlockMask = 0;
     // Slows and poisons taken, one slot per source: A tower shots, B hero shots, C the meteor,
     // D the sticky skill. A slow runs while its time is > 0, a poison while its poison time is.
@@ -284,8 +290,8 @@ public:
     bool mainTarget = false;
 
 protected:
-    // Shows run frame `frame` of the current run animation.
-    void showRunFrame(int frame);
+    // Shows frame `frame` of the run animation.
+    void showRunFrame(engine::Animation* run, int frame);
     // Plays animation `number` once at its delay / speed factor, then `then`.
     bool playOnce(int number, float delay, void (Enemy::*then)());
     void deselect();

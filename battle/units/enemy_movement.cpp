@@ -114,6 +114,7 @@ void Enemy::start(float x, float y, int goalIndex_) {
     currentOffset = targetOffset = baseOffset;
 
     segmentAngle = segmentLength = segmentDistance = 0.0f;
+    segmentHeading = engine::Vec2(1.0f, 0.0f);
     segmentEndCell = segmentEnd = cell;
     // An enemy without a path waits out its jump hidden, like one in a portal.
     if (sprite && !inPortal) sprite->setPosition(cellCentre(cell) + currentOffset + footShift());
@@ -194,6 +195,7 @@ void Enemy::checkTurnPoint() {
     const engine::Vec2 to = cellCentre(end) + targetOffset;
     segmentLength = solver ? solver->getDistance(from.x, from.y, to.x, to.y) : from.distance(to);
     segmentAngle = std::atan2(to.y - from.y, to.x - from.x);
+    segmentHeading = engine::Vec2(std::cos(segmentAngle), std::sin(segmentAngle));
 }
 
 void Enemy::clearPathCost() {
@@ -231,7 +233,7 @@ void Enemy::onMove(float dt, float dist) {
     if (!exiting) {
         const GridCell previous = cell;
         const engine::Vec2 position =
-            sprite->getPosition() + engine::Vec2(std::cos(segmentAngle), std::sin(segmentAngle)) * dist;
+            sprite->getPosition() + segmentHeading * dist;
         sprite->setPosition(position);
         segmentDistance += dist;
         cell = cellOfSpritePosition(position, targetOffset);

@@ -105,6 +105,31 @@ TEST_F(EnemyMovementTest, WithoutAPathTheEnemyJumpsToTheGoalHiddenForOneOverItsS
     expectNear(enemy->sprite->getPosition(), spritePositionOn(enemy, {5, 0}));
 }
 
+// The cheapest neighbour toward the goal: (3, 1) costs 1, (3, 0) and (3, 2) cost 2 like the cell
+// itself, the cells behind more.
+TEST_F(EnemyMovementTest, TheCheapestNeighbourTowardTheGoal) {
+    setGrid({".....", ".....", "....."}, {{4, 1}});
+    Enemy* enemy = spawnGroup(1, {0, 1}, {{4, 1}})[0];
+    struct Case {
+        GridCell from, dir;
+        int extra;
+        GridCell pick;
+    } cases[] = {
+        {{9, 9}, {5, 5}, 0, {3, 1}},   // strictly cheaper than the cell: only (3, 1)
+        {{3, 1}, {5, 5}, 0, {3, 1}},   // the cell it came from is skipped: the field's next step
+        {{9, 9}, {1, 0}, 5, {3, 1}},   // every cheaper step shares a component: the field's next step
+        {{9, 9}, {1, 0}, -2, {3, 1}},  // (3, 2) at 0 first, then (3, 1) at -1
+        {{3, 1}, {1, 0}, -2, {3, 2}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(enemy->getMinCostLoc(c.from, {2, 1}, c.dir, c.extra), c.pick) << c.from.x << " " << c.extra;
+    }
+    enemy->goals = {{9, 9}};  // no field toward it
+    EXPECT_EQ(enemy->getMinCostLoc({9, 9}, {2, 1}, {5, 5}, 0), GridCell(2, 1));
+    EXPECT_TRUE(scoreLower({1, GridCell(9, 9)}, {2, GridCell(0, 0)}));
+    EXPECT_FALSE(scoreLower({2, GridCell(0, 0)}, {2, GridCell(9, 9)}));
+}
+
 // ---- formation ----------------------------------------------------------------------------------
 
 TEST_F(EnemyMovementTest, AGroupFillsCornersThenTheCentreAndTheTenthUnitStartsAgain) {
