@@ -46,8 +46,8 @@ protected:
         for (int n = first; n < first + 8; ++n) {
             engine::Animation* animation = engine::Animation::createWithSpriteFrames(list, 0.1f);
             animation->retain();
-            if (enemy->animations.count(n)) enemy->animations[n]->release();
-            enemy->animations[n] = animation;
+            if (enemy->animations[static_cast<size_t>(n)]) enemy->animations[static_cast<size_t>(n)]->release();
+            enemy->animations[static_cast<size_t>(n)] = animation;
         }
     }
 
