@@ -123,6 +123,8 @@ public:
     };
     SkillEffect rush, strengthen, archerShield, bombShield, magicianShield;
     float invisibleTime = 0.0f;
+    // The slow picture was put up for the slows running now (one lookup of it per slow, not per step).
+    bool slowPictureShown = false;
     // Tags of the effect pictures on the sprite, and of the poison tint action.
     static constexpr int kRushTag = 6050, kStrengthenTag = 6060, kArcherShieldTag = 6070, kBombShieldTag = 6080,
                          kMagicianShieldTag = 6090, kSlowTag = 6100, kPoisonTintTag = 8989;
@@ -130,6 +132,7 @@ public:
 private:
     // Hit points down by x (>= 0); true when this was the kill.
     bool takeDamage(float x);
+    void addSlowPicture();
 
 public:
     // --- end of combat ---

@@ -240,6 +240,20 @@ void Enemy::setHeal(float value) {
 
 // ---- per step -----------------------------------------------------------------------------------
 
+void Enemy::addSlowPicture() {
+    AppManager* app = AppManager::sharedAppManager();
+    engine::RefVector<engine::SpriteFrame> frames;
+    if (app) frames = app->getAnimation("effect/slow%d.webp", kSlowFrames, 0);
+    if (frames.empty()) return;
+    engine::Sprite* picture = engine::Sprite::createWithSpriteFrame(frames.at(0));
+    engine::Animation* loop = engine::Animation::createWithSpriteFrames(frames, kEffectFrameTime / speedFactor());
+    picture->runAction(engine::RepeatForever::create(engine::Animate::create(loop)));
+    picture->setPosition(footOffset);
+    const float width = picture->getContentSize().width;
+    if (width > 0.0f) picture->setScale(0.8f * getCollideCheckWidth() / width);
+    sprite->addChild(picture, -1, kSlowTag);
+}
+
 float Enemy::stepDistance(float dt) {
     const float step = speed * dt;
     float slowed = 0.0f;
@@ -256,24 +270,12 @@ float Enemy::stepDistance(float dt) {
             anySlow = true;
         }
     }
-    if (sprite) {
-        if (anySlow && !sprite->getChildByTag(kSlowTag)) {
-            AppManager* app = AppManager::sharedAppManager();
-            engine::RefVector<engine::SpriteFrame> frames;
-            if (app) frames = app->getAnimation("effect/slow%d.webp", kSlowFrames, 0);
-            if (!frames.empty()) {
-                engine::Sprite* picture = engine::Sprite::createWithSpriteFrame(frames.at(0));
-                engine::Animation* loop =
-                    engine::Animation::createWithSpriteFrames(frames, kEffectFrameTime / speedFactor());
-                picture->runAction(engine::RepeatForever::create(engine::Animate::create(loop)));
-                picture->setPosition(footOffset);
-                const float width = picture->getContentSize().width;
-                if (width > 0.0f) picture->setScale(0.8f * getCollideCheckWidth() / width);
-                sprite->addChild(picture, -1, kSlowTag);
-            }
-        } else if (!anySlow) {
-            removeTagged(sprite, kSlowTag);
-        }
+    if (anySlow && !slowPictureShown) {
+        slowPictureShown = true;
+        if (sprite && !sprite->getChildByTag(kSlowTag)) addSlowPicture();
+    } else if (!anySlow && slowPictureShown) {
+        slowPictureShown = false;
+        removeTagged(sprite, kSlowTag);
     }
     const float gained = rush.on ? step * rush.ratio : 0.0f;
     return std::max(0.0f, step - slowed + gained);
@@ -295,21 +297,23 @@ void Enemy::stepEffects(float dt) {
             checkPoisonHpBar();
         }
     }
-    struct Timed {
-        SkillEffect& effect;
-        int tag;
-    };
-    Timed timed[] = {{rush, kRushTag},
-                     {strengthen, kStrengthenTag},
-                     {archerShield, kArcherShieldTag},
-                     {bombShield, kBombShieldTag},
-                     {magicianShield, kMagicianShieldTag}};
-    for (Timed& t : timed) {
-        if (!t.effect.on) continue;
-        t.effect.time -= dt;
-        if (t.effect.time > 0.0f) continue;
-        t.effect = SkillEffect();
-        removeTagged(sprite, t.tag);
+    if (rush.on || strengthen.on || archerShield.on || bombShield.on || magicianShield.on) {
+        struct Timed {
+            SkillEffect& effect;
+            int tag;
+        };
+        Timed timed[] = {{rush, kRushTag},
+                         {strengthen, kStrengthenTag},
+                         {archerShield, kArcherShieldTag},
+                         {bombShield, kBombShieldTag},
+                         {magicianShield, kMagicianShieldTag}};
+        for (Timed& t : timed) {
+            if (!t.effect.on) continue;
+            t.effect.time -= dt;
+            if (t.effect.time > 0.0f) continue;
+            t.effect = SkillEffect();
+            removeTagged(sprite, t.tag);
+        }
     }
     if (invisible) {
         invisibleTime -= dt;
