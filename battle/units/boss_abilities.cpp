@@ -2,6 +2,7 @@
 
 #include "battle/rules/stage_solver.h"
 #include "battle/units/enemy.h"
+#include "battle/units/record_count.h"
 #include "battle/units/tower.h"
 #include "gamedata/boss_data.h"
 #include "platform/engine/actions_instant.h"
@@ -19,6 +20,8 @@ constexpr float kReachHeightShare = 0.65f;
 }  // namespace
 
 bool bossAbilityDue(float& timer, float dt, float period) {
+    // A period that is not positive (a damaged record) would fire in every step.
+    if (!(period > 0.0f)) return false;
     timer += dt;
     if (timer < period) return false;
     timer -= period;
@@ -50,7 +53,7 @@ void stopTowersAround(Enemy* boss, const BossData& record) {
     if (!solver) return;
     const engine::Vec2 centre = boss->getCollideCheckCenter();
     const float range = record.enemy_towerstop_range;
-    const int taps = static_cast<int>(record.enemy_towerstop_touchcount);
+    const int taps = recordCount(record.enemy_towerstop_touchcount);
     for (Tower* tower : solver->towerList) {
         if (tower->towerClass < 0 || tower->towerClass > 3) continue;
         if (solver->checkCrossStopTower(centre.x, centre.y, range, kReachHeightShare * range, tower) < 0.0f) continue;

@@ -8,6 +8,7 @@ class BossData;
 class Enemy;
 
 // Advances the ability clock by dt; true, with one period taken off, when the ability is due.
+// An ability whose period is not positive is never due.
 bool bossAbilityDue(float& timer, float dt, float period);
 
 // Casts an ability: the boss enters state 2 and, with a skill animation of at least one frame,

@@ -8,6 +8,7 @@
 #include "battle/rules/stage_solver.h"
 #include "battle/scene/play_scene.h"
 #include "battle/units/enemy.h"
+#include "battle/units/record_count.h"
 #include "battle/units/tower.h"
 #include "gamedata/enemy_data.h"
 #include "gamedata/enemy_kind.h"
@@ -81,6 +82,8 @@ void Enemy::checkSkill(float dt) {
             }
             break;
         case EnemyTrigger_Time:
+            // A period that is not positive (a damaged record) would fire in every step.
+            if (!(value > 0.0f)) break;
             skillTimer += dt;
             if (skillTimer >= value) {
                 skillTimer -= value;
@@ -119,7 +122,7 @@ void Enemy::runSkill() {
     switch (enemyData->enemy_skill) {
         case EnemySkill_TowerStop: {
             const float seconds = skill->es_maintainTime * (1.0f + enemyData->enemy_skill_time_addrate);
-            const int taps = static_cast<int>(skill->es_effect_vlaue * (1.0f + enemyData->enemy_skill_value_addrate));
+            const int taps = recordCount(skill->es_effect_vlaue * (1.0f + enemyData->enemy_skill_value_addrate));
             for (Tower* tower : solver->towerList) {
                 // Hero towers are immune.
                 if (tower->towerClass < 0 || tower->towerClass > 3) continue;
@@ -134,10 +137,10 @@ void Enemy::runSkill() {
             const PathData* field = findField(*flowFields, goals[static_cast<size_t>(goalIndex)], roadBlockMask);
             // Recalled enemies need a way on from here.
             if (!field || !field->cameFrom.count(cell)) break;
-            const int count = std::min(
-                kMaxRecalled, static_cast<int>(skill->es_effect_vlaue * (1.0f + enemyData->enemy_skill_value_addrate)));
+            const int count =
+                std::min(kMaxRecalled, recordCount(skill->es_effect_vlaue * (1.0f + enemyData->enemy_skill_value_addrate)));
             solver->spawnFormation.clear();
-            solver->spawnFormation.unitCount = std::max(0, count);
+            solver->spawnFormation.unitCount = count;
             const int recalled = enemyData->enemy_skill_recall_enemy == -1 ? static_cast<int>(enemy_kind_skeleton)
                                                                            : enemyData->enemy_skill_recall_enemy;
             for (int i = 0; i < count; ++i) {

@@ -354,6 +354,27 @@ TEST_F(Bosses, ABossWithoutItsRecordOnlyWalksAndUsesItsSkill) {
     }
 }
 
+// A boss record whose periods are not positive gives no abilities, rather than one in every step.
+TEST_F(Bosses, ABossRecordWithoutPeriodsGivesNoAbilities) {
+    for (int kind : {enemy_kind_boss_3, enemy_kind_boss_4}) {
+        SCOPED_TRACE("kind " + std::to_string(kind));
+        BossData& row = bossRecord(kind);
+        row.enemy_heal_trigger_time = row.enemy_shield_trigger_time = 0.0f;
+        row.enemy_towerstop_trigger_time = -1.0f;
+        row.enemy_towerstop_range = 5000.0f;
+        row.enemy_heal_value = 10.0f;
+        Enemy* boss = spawn(kind);
+        ASSERT_NE(boss, nullptr);
+        Tower* tower = towerAt(0, boss->getCollideCheckCenter());
+        boss->hitPoints = 100.0f;
+        seconds(1.0f);
+        EXPECT_FLOAT_EQ(boss->hitPoints, 100.0f);
+        EXPECT_FALSE(boss->strengthen.on);
+        EXPECT_FALSE(tower->stopped);
+        solver->removeAllEnemy();
+    }
+}
+
 // Boss 1 takes its rest every 30 s: there is no rest animation, so it walks straight on.
 TEST_F(Bosses, TheFirstBossRestsWithoutStopping) {
     auto* boss = dynamic_cast<Enemy_Boss1*>(spawn(enemy_kind_boss_1));

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "gamedata/bullet_data.h"
 #include "gamedata/enemy_kind.h"
@@ -76,6 +78,44 @@ TEST_F(EnemySkills, ADeathSkillNeedsAKill) {
     step();
     EXPECT_EQ(gone->casts, 0);
     gone->release();
+}
+
+// A damaged record: a period that is not positive fires never (rather than in every step), and
+// counts out of range are read as none or as many as there can be.
+TEST_F(EnemySkills, ADamagedSkillRecordGetsANeutralResult) {
+    for (float period : {0.0f, -1.0f, std::nanf("")}) {
+        SCOPED_TRACE("period " + std::to_string(period));
+        giveSkill(record(kCaster), EnemySkill_Heal, EnemyTrigger_Time, period);
+        CountingEnemy* enemy = spawnCounting(kCaster);
+        seconds(1.0f);
+        EXPECT_EQ(enemy->casts, 0);
+    }
+
+    EnemySkillData& recall = skillRecord("enemy_skill_recall");
+    giveSkill(record(kCaster), EnemySkill_Recall, EnemyTrigger_Time, 1000.0f);
+    record(kCaster).enemy_skill_recall_enemy = enemy_kind_wolf;
+    Enemy* caster = spawn(kCaster);
+    ASSERT_NE(caster, nullptr);
+    struct Count {
+        float value;
+        size_t recalled;
+    };
+    for (const Count c : {Count{1e30f, 9}, Count{-3.0f, 0}, Count{std::nanf(""), 0}}) {
+        SCOPED_TRACE("recall value " + std::to_string(c.value));
+        recall.es_effect_vlaue = c.value;
+        const size_t before = solver->enemyList.size();
+        caster->runSkill();
+        EXPECT_EQ(solver->enemyList.size(), before + c.recalled);
+    }
+
+    EnemySkillData& stop = skillRecord("enemy_skill_tower_stop");
+    stop.es_range = 300;
+    stop.es_effect_vlaue = 1e30f;
+    record(kCaster).enemy_skill = EnemySkill_TowerStop;
+    Tower* tower = towerAt(0, caster->getCollideCheckCenter());
+    caster->runSkill();
+    EXPECT_TRUE(tower->stopped);
+    EXPECT_EQ(tower->stopTapsLeft, INT_MAX);
 }
 
 // Rush and the other helping skills reach the neighbours of a matching type inside the reach
