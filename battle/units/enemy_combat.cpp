@@ -96,8 +96,8 @@ void Enemy::setDamage(Bullet* bullet, BulletData* data, float mul) {
     if (damageKind == kDamageBomb && bombShield.on) d -= d * bombShield.ratio;
     if ((damageKind == kDamageMagic || damageKind == kDamageSlow) && magicianShield.on) d -= d * magicianShield.ratio;
     d *= mul;
-    if (d <= 0.0f || invisible) d = 0.0f;
-    if (d <= 0.0f) return;
+    // Nothing left (or a damaged record's value that is no number): no hit.
+    if (!(d > 0.0f) || invisible) return;
     if (solver) solver->addBulletHitEffect(this, bullet ? bullet->kind : -1, bullet && bullet->skillShot);
     if (bullet && bullet->heroShot) {
         setDamageHeroBullet(bullet, d, 1.0f);
@@ -131,7 +131,7 @@ void Enemy::setDamageHeroBullet(Bullet* bullet, float damage, float mul) {
 }
 
 bool Enemy::takeDamage(float x) {
-    if (x <= 0.0f) x = 0.0f;
+    if (!(x > 0.0f)) x = 0.0f;
     hitPoints -= x;
     ++hitCount;
     if (hitPoints >= 1.0f) {
@@ -234,6 +234,8 @@ void Enemy::checkPoisonHpBar() {
 }
 
 void Enemy::setHeal(float value) {
+    // A heal never hurts, and a value that is no number changes nothing.
+    if (!(value > 0.0f)) return;
     hitPoints = std::min(hitPoints + value, maxHitPoints());
     refreshState();
 }

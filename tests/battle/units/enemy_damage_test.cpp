@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "battle/rules/stage_data.h"
 #include "battle/units/skill.h"
 #include "gamedata/bullet_data.h"
@@ -42,6 +44,7 @@ TEST_F(EnemyDamage, AProjectileHitTakesDefenceStrengthenShieldAndSplashInTurn) {
         {"splash at half share", 2, 0.5f, 0, 0, 0, 0, 0.5f, false, 25.0f},
         {"invisible", 0, 0, 0, 0, 0, 0, 1, true, 0.0f},
         {"a damage kind outside 0-3 skips the defence", 7, 0.5f, 0, 0, 0, 0, 1, false, 100.0f},
+        {"a splash share that is no number", 0, 0, 0, 0, 0, 0, std::nanf(""), false, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -126,6 +129,18 @@ TEST_F(EnemyDamage, AKillPaysItsRewardOnceAndQueuesOneRemoval) {
         EXPECT_FALSE(listHolds(solver->enemyList, enemy));
     }
     PlayScene::m_gamemode = 0;
+}
+
+// Values of a damaged record that are no number neither kill nor heal.
+TEST_F(EnemyDamage, DamageAndHealsThatAreNoNumberChangeNothing) {
+    Enemy* enemy = spawn(enemy_kind_orc);
+    ASSERT_NE(enemy, nullptr);
+    enemy->hitPoints = 10.0f;
+    enemy->setDamage(std::nanf(""), 1.0f);
+    enemy->setHeal(std::nanf(""));
+    enemy->setHeal(-5.0f);
+    EXPECT_TRUE(enemy->alive);
+    EXPECT_FLOAT_EQ(enemy->hitPoints, 10.0f);
 }
 
 // A hero shot's kill also pays the hero kill reward (one gold and one mana; without the icons'
