@@ -50,10 +50,10 @@ constexpr int kNoRewardMission = 1;
 const engine::Color3B kPoisonTint(143, 68, 154);
 const engine::Color3B kNoTint(255, 255, 255);
 
-// v less its share r; a ratio of 0 or less changes nothing, 1 or more removes it.
+// v less its share r; a ratio of 0 or less changes nothing, 1 or more removes it. Never below 0,
+// so a damaged record's slow or poison cannot speed up or heal.
 float reduced(float v, float r) {
-    if (r <= 0.0f) return v;
-    return std::max(0.0f, v - v * r);
+    return std::max(0.0f, r > 0.0f ? v - v * r : v);
 }
 
 bool slowRuns(const Enemy::EffectSlot& slot) { return slot.slowTime > 0.0f; }

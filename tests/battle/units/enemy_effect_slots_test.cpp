@@ -150,6 +150,18 @@ TEST_F(EnemySlots, PlayerSkillsSlowAndPoisonByKindLevelAndType) {
     }
 }
 
+// A damaged skill record's negative slow is no slow: it never speeds the enemy up.
+TEST_F(EnemySlots, ANegativeSlowDoesNotSpeedUp) {
+    Enemy* enemy = spawn(enemy_kind_orc);
+    ASSERT_NE(enemy, nullptr);
+    enemy->speed = 60.0f;
+    TestSkill sticky(2, 0);
+    sticky.skill->skillRecord.skill_move_reduce = -0.5f;
+    enemy->setSubSkillDamage(sticky.skill);
+    EXPECT_FLOAT_EQ(enemy->effectSlots[Enemy::kStickySlot].slowRatio, 0.0f);
+    EXPECT_FLOAT_EQ(enemy->stepDistance(0.5f), 30.0f);
+}
+
 // A poison that cannot tick (interval 0 or less) is not taken in any slot, so it neither hangs
 // the step nor kills at once; the slow that comes with it still is.
 TEST_F(EnemySlots, APoisonWithoutAPositiveIntervalIsNotTaken) {
