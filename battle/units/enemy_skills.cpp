@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/app_manager.h"
-#include "battle/rules/path_map.h"
+#include "battle/rules/path_data.h"
 #include "battle/rules/stage_solver.h"
 #include "battle/scene/play_scene.h"
 #include "battle/units/enemy.h"
@@ -133,8 +133,7 @@ void Enemy::runSkill() {
             break;
         }
         case EnemySkill_Recall: {
-            if (goalIndex < 0 || goalIndex >= static_cast<int>(goals.size()) || !flowFields) break;
-            const PathData* field = findField(*flowFields, goals[static_cast<size_t>(goalIndex)], roadBlockMask);
+            const PathData* field = getWaveField();
             // Recalled enemies need a way on from here.
             if (!field || !field->cameFrom.count(cell)) break;
             const int count =
