@@ -56,7 +56,8 @@ void Enemy_Boss4::runSkill_shield() {
     oneShotRunning = false;
     casting = false;
     AppManager* app = AppManager::sharedAppManager();
-    EnemySkillData* strengthen = app && app->gameRawData ? app->gameRawData->getEnemySkillData("enemy_skill_strengthen") : nullptr;
+    const GameRawData* raw = app ? app->gameRawData : nullptr;
+    EnemySkillData* strengthen = raw ? raw->getEnemySkillData("enemy_skill_strengthen") : nullptr;
     if (strengthen && bossData)
         effectSkill(strengthen, bossData->enemy_shield_addtimerate, bossData->enemy_shield_addvalurate);
 }

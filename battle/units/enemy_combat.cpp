@@ -143,7 +143,7 @@ bool Enemy::takeDamage(float x) {
     if (!solver) return true;
     const bool noReward = PlayScene::m_gamemode == kChallengeMode && solver->chmissionidx == kNoRewardMission;
     const int reward = noReward || !enemyData ? 0 : enemyData->enemy_reward;
-    if (solver->stageData) solver->stageData->setResource(solver->stageData->getResource() + static_cast<float>(reward));
+    if (StageData* stage = solver->stageData) stage->setResource(stage->getResource() + static_cast<float>(reward));
     PlayScene* scene = solver->owner;
     if (scene) scene->refreshUI();
     solver->removeEnemy(this);

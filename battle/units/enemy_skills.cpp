@@ -136,8 +136,8 @@ void Enemy::runSkill() {
             const PathData* field = getWaveField();
             // Recalled enemies need a way on from here.
             if (!field || !field->cameFrom.count(cell)) break;
-            const int count =
-                std::min(kMaxRecalled, recordCount(skill->es_effect_vlaue * (1.0f + enemyData->enemy_skill_value_addrate)));
+            const float wanted = skill->es_effect_vlaue * (1.0f + enemyData->enemy_skill_value_addrate);
+            const int count = std::min(kMaxRecalled, recordCount(wanted));
             solver->spawnFormation.clear();
             solver->spawnFormation.unitCount = count;
             const int recalled = enemyData->enemy_skill_recall_enemy == -1 ? static_cast<int>(enemy_kind_skeleton)

@@ -154,7 +154,8 @@ TEST_F(EnemySkills, ASkillReachesItsNeighboursOfAMatchingType) {
         ASSERT_TRUE(caster && landNear && skyNear && landBelow && landFar);
         caster->runSkill();
         auto received = [&](Enemy* e) {
-            return c.skill == EnemySkill_Rush ? e->rush.on : c.skill == EnemySkill_Strengthen ? e->strengthen.on : e->invisible;
+            if (c.skill == EnemySkill_Rush) return e->rush.on;
+            return c.skill == EnemySkill_Strengthen ? e->strengthen.on : e->invisible;
         };
         EXPECT_EQ(received(caster), c.caster);
         EXPECT_EQ(received(landNear), c.landNear);
@@ -218,7 +219,8 @@ TEST_F(EnemySkills, TowerStopFreezesBasicTowersOnly) {
     Enemy* caster = spawnAt(kCaster, at);
     ASSERT_NE(caster, nullptr);
     std::vector<Tower*> basic;
-    for (int towerClass = 0; towerClass < 4; ++towerClass) basic.push_back(towerAt(towerClass, at + engine::Vec2(50, 0)));
+    for (int towerClass = 0; towerClass < 4; ++towerClass)
+        basic.push_back(towerAt(towerClass, at + engine::Vec2(50, 0)));
     Tower* hero = towerAt(4, at + engine::Vec2(-50, 0));
     Tower* far = towerAt(0, at + engine::Vec2(600, 0));
     caster->runSkill();
