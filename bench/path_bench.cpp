@@ -58,7 +58,7 @@ void BM_OneFieldOnTheLargestGrid(benchmark::State& state) {
     PahtFinder finder;
     for (auto _ : state) {
         PathData field;
-        finder.breadth_first_search(grid, GridCell(0, 0), field.cameFrom, field.cost, 1);
+        finder.breadth_first_search(grid, GridCell(0, 0), field, 1);
         benchmark::DoNotOptimize(field);
     }
 }

@@ -14,19 +14,18 @@ bool isEightDirection(const GridCell& step) {
 
 std::vector<GridCell> walkRoute(const PathData& field, const GridCell& from, const GridCell& target) {
     std::vector<GridCell> path;
-    if (!field.cameFrom.count(from)) return path;
+    int32_t slot = field.slotOf(from);
+    if (slot == PathData::kNoSlot) return path;
     path.push_back(from);
     GridCell cur = from;
-    // A field is a tree toward its target; the bound only guards a damaged one.
+    // A field is a tree toward its target; the bound only guards a damaged one. Every step of
+    // a field leads to a cell of the same field.
     size_t steps = field.cameFrom.size() + 1;
     while (!(cur == target) && steps-- > 0) {
-        const auto next = field.cameFrom.find(cur);
-        if (next == field.cameFrom.end()) break;
-        const auto after = field.cameFrom.find(next->second);
-        if (after != field.cameFrom.end() && isEightDirection(after->second - cur))
-            cur = after->second;
-        else
-            cur = next->second;
+        const int32_t next = field.nextSlot(slot);
+        const int32_t after = field.nextSlot(next);
+        slot = isEightDirection(field.cellAt(after) - cur) ? after : next;
+        cur = field.cellAt(slot);
         path.push_back(cur);
     }
     return path;

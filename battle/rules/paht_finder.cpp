@@ -1,112 +1,77 @@
 #include "battle/rules/paht_finder.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <deque>
-#include <limits>
-#include <vector>
 
-namespace {
-
-// The search on the maps themselves: for maps that already hold cells, or a start that is no
-// whole cell of the grid.
-void searchOnMaps(const _SquareGrid& grid, const GridCell& start, std::map<GridCell, GridCell, GridCellLess>& cameFrom,
-                  std::map<GridCell, int, GridCellLess>& cost, int mask) {
-    std::deque<GridCell> frontier;
-    frontier.push_back(start);
-    cameFrom[start] = start;
-    cost[start] = 0;
-    while (!frontier.empty()) {
-        const GridCell current = frontier.front();
-        frontier.pop_front();
-        const int here = cost[current];
-        for (const GridCell& next : grid.neighbors(current)) {
-            const int newCost = here + grid.getCost(mask, next);
-            const auto known = cost.find(next);
-            // A cell is queued again whenever a cheaper way to it turns up.
-            if (known == cost.end() || newCost < known->second) {
-                frontier.push_back(next);
-                cameFrom[next] = current;
-                cost[next] = newCost;
-            }
-        }
-    }
-}
-
-}  // namespace
-
-void PahtFinder::breadth_first_search(_SquareGrid grid, GridCell start_,
-                                      std::map<GridCell, GridCell, GridCellLess>& cameFrom,
-                                      std::map<GridCell, int, GridCellLess>& cost, int mask) {
+void PahtFinder::breadth_first_search(const _SquareGrid& grid, GridCell start_, PathData& field, int mask) {
     start = start_;
-    const int sx = static_cast<int>(start.x);
-    const int sy = static_cast<int>(start.y);
-    if (!cameFrom.empty() || !cost.empty() || static_cast<float>(sx) != start.x || static_cast<float>(sy) != start.y ||
-        !grid.in_bounds(start)) {
-        searchOnMaps(grid, start, cameFrom, cost, mask);
-        return;
-    }
+    const int32_t cells = grid.cellCount();
+    const int width = cells > 0 ? grid.width : 0;
+    const int height = cells > 0 ? grid.height : 0;
+    field.width = width;
+    field.height = height;
+    field.targetCell = start;
+    field.from.assign(static_cast<size_t>(cells) + 1, PathData::kNoSlot);
+    field.costs.assign(static_cast<size_t>(cells) + 1, 0);
 
-    // The same search over arrays of the grid's cells, column by column (the maps' own order):
-    // the same neighbour order, the same queue and the same improvements give the same fields,
-    // without a map look-up at every step.
-    const int width = grid.width;
-    const int height = grid.height;
-    const auto index = [height](int x, int y) { return static_cast<size_t>(x) * static_cast<size_t>(height) + static_cast<size_t>(y); };
-    const size_t cells = static_cast<size_t>(width) * static_cast<size_t>(height);
-    std::vector<uint8_t> wall(cells, 0);
-    for (const GridCell& c : grid.walls)
-        if (grid.in_bounds(c)) wall[index(static_cast<int>(c.x), static_cast<int>(c.y))] = 1;
-    std::vector<int> stepCost(cells, 1);
-    if (mask > 0) {
-        for (int g = 0; g < _SquareGrid::kRoadBlockGroupCount; ++g) {
-            if (!(mask & (1 << g))) continue;
-            for (const GridCell& c : grid.blocks[static_cast<size_t>(g)])
-                if (grid.in_bounds(c)) stepCost[index(static_cast<int>(c.x), static_cast<int>(c.y))] = _SquareGrid::kRoadBlockCost;
-        }
-    }
-    constexpr int kUnknown = std::numeric_limits<int>::max();
-    std::vector<int> best(cells, kUnknown);
-    std::vector<size_t> from(cells, 0);
+    // A target on no whole cell of the grid still maps to itself, in the slot after the cells.
+    int32_t first = grid.cellIndex(start);
+    field.targetOffCells = first < 0;
+    if (first < 0) first = cells;
+    field.from[static_cast<size_t>(first)] = first;
+    field.reached = 1;
 
-    std::deque<size_t> frontier;
-    const size_t first = index(sx, sy);
+    // Steps onto a cell of an active group cost more; a mask of 0 or less activates none.
+    const uint16_t blockBits = mask > 0 ? static_cast<uint16_t>(mask & 0xFF) : 0;
+    int32_t* const from = field.from.data();
+    int32_t* const costs = field.costs.data();
+
+    frontier.clear();
     frontier.push_back(first);
-    best[first] = 0;
-    from[first] = first;
-    size_t steps[4];
-    while (!frontier.empty()) {
-        const size_t current = frontier.front();
-        frontier.pop_front();
-        const int x = static_cast<int>(current / static_cast<size_t>(height));
-        const int y = static_cast<int>(current % static_cast<size_t>(height));
+    for (size_t head = 0; head < frontier.size(); ++head) {
+        const int32_t current = frontier[head];
+        int x;
+        int y;
+        if (current < cells) {
+            x = current % width;
+            y = current / width;
+        } else {
+            // The off-cell target: its neighbours are those of its truncated coordinates, and a
+            // target more than a cell away from the grid has none (nor an int too large to hold).
+            if (!(start.x > -2.0f && start.x < static_cast<float>(width) + 1.0f && start.y > -2.0f &&
+                  start.y < static_cast<float>(height) + 1.0f))
+                continue;
+            x = static_cast<int>(start.x);
+            y = static_cast<int>(start.y);
+        }
+        // The neighbour order (0, 1), (1, 0), (0, -1), (-1, 0), reversed on even x + y, without
+        // walls and cells off the grid: it decides the ties.
+        int32_t steps[4];
         int count = 0;
-        for (const GridCell& d : grid.dirs4) {
-            const int nx = x + static_cast<int>(d.x);
-            const int ny = y + static_cast<int>(d.y);
-            if (nx < 0 || nx >= width || ny < 0 || ny >= height || wall[index(nx, ny)]) continue;
-            if (count < 4) steps[count++] = index(nx, ny);
-        }
+        const bool columnOnGrid = 0 <= x && x < width;
+        const bool rowOnGrid = 0 <= y && y < height;
+        const auto add = [&](int nx, int ny) {
+            const int32_t next = ny * width + nx;
+            if (!(grid.cellFlags(next) & _SquareGrid::kWallFlag)) steps[count++] = next;
+        };
+        if (columnOnGrid && 0 <= y + 1 && y + 1 < height) add(x, y + 1);
+        if (rowOnGrid && 0 <= x + 1 && x + 1 < width) add(x + 1, y);
+        if (columnOnGrid && 0 <= y - 1 && y - 1 < height) add(x, y - 1);
+        if (rowOnGrid && 0 <= x - 1 && x - 1 < width) add(x - 1, y);
         if ((x + y) % 2 == 0) std::reverse(steps, steps + count);
-        const int here = best[current];
-        for (int k = 0; k < count; ++k) {
-            const size_t next = steps[k];
-            const int newCost = here + stepCost[next];
-            if (best[next] == kUnknown || newCost < best[next]) {
-                frontier.push_back(next);
-                from[next] = current;
-                best[next] = newCost;
-            }
-        }
-    }
 
-    const auto cellAt = [height](size_t i) {
-        return GridCell(static_cast<float>(i / static_cast<size_t>(height)), static_cast<float>(i % static_cast<size_t>(height)));
-    };
-    for (size_t i = 0; i < cells; ++i) {
-        if (best[i] == kUnknown) continue;
-        const GridCell cell = cellAt(i);
-        cost.emplace_hint(cost.end(), cell, best[i]);
-        cameFrom.emplace_hint(cameFrom.end(), cell, cellAt(from[i]));
+        const int here = costs[current];
+        for (int k = 0; k < count; ++k) {
+            const int32_t next = steps[k];
+            const int newCost = here + ((grid.cellFlags(next) & blockBits) ? _SquareGrid::kRoadBlockCost : 1);
+            // A cell is queued again whenever a strictly cheaper way to it turns up.
+            if (from[next] == PathData::kNoSlot) {
+                ++field.reached;
+            } else if (newCost >= costs[next]) {
+                continue;
+            }
+            frontier.push_back(next);
+            from[next] = current;
+            costs[next] = newCost;
+        }
     }
 }

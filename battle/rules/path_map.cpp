@@ -6,7 +6,7 @@ void addField(PathMap& pathMap, const _SquareGrid& grid, PahtFinder& finder, con
     const PathKey key(target, mask);
     if (pathMap.count(key)) return;
     PathData& field = pathMap[key];
-    finder.breadth_first_search(grid, target, field.cameFrom, field.cost, mask);
+    finder.breadth_first_search(grid, target, field, mask);
 }
 
 }  // namespace
@@ -27,8 +27,8 @@ const PathData* findField(const PathMap& pathMap, const GridCell& target, int ma
 }
 
 GridCell getNextPoint(const PathData& field, const GridCell& cell) {
-    const auto found = field.cameFrom.find(cell);
-    return found == field.cameFrom.end() ? cell : found->second;
+    const int32_t slot = field.slotOf(cell);
+    return slot == PathData::kNoSlot ? cell : field.cellAt(field.nextSlot(slot));
 }
 
 bool getPassable(const PathMap& pathMap, const _SquareGrid& grid, const std::vector<GridCell>& goals,
@@ -37,7 +37,7 @@ bool getPassable(const PathMap& pathMap, const _SquareGrid& grid, const std::vec
         const PathData* field = findField(pathMap, goal, 0);
         if (field && field->cameFrom.count(cell)) return true;
     }
-    return grid.walls.count(cell) > 0;
+    return !grid.passable(cell);
 }
 
 void getContWavePathDirCnt(const _SquareGrid& grid, const GridCell& cell, int& up, int& right, int& down, int& left) {

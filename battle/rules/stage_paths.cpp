@@ -7,8 +7,9 @@ namespace {
 
 // The grid cells the rectangles cover, each once. Every rectangle marks where its run starts
 // and ends in each of its columns, and one sweep of the grid collects the covered cells in
-// the set's own order: overlapping rectangles cost no more than the cells they cover.
-void addCoveredCells(GridCellSet& cells, const std::vector<_WallRect*>& rects, int width, int height) {
+// the order of the grid's cell sets: overlapping rectangles cost no more than the cells they cover.
+template <class AddCell>
+void addCoveredCells(const std::vector<_WallRect*>& rects, int width, int height, AddCell add) {
     if (rects.empty() || width <= 0 || height <= 0) return;
     const auto column = static_cast<size_t>(height) + 1;
     std::vector<int> runs(static_cast<size_t>(width) * column, 0);
@@ -28,7 +29,7 @@ void addCoveredCells(GridCellSet& cells, const std::vector<_WallRect*>& rects, i
         int depth = 0;
         for (int j = 0; j < height; ++j) {
             depth += runs[static_cast<size_t>(i) * column + static_cast<size_t>(j)];
-            if (depth > 0) cells.insert(cells.end(), GridCell(static_cast<float>(i), static_cast<float>(j)));
+            if (depth > 0) add(i, j);
         }
     }
 }
@@ -37,9 +38,9 @@ void addCoveredCells(GridCellSet& cells, const std::vector<_WallRect*>& rects, i
 
 void setupPathGrid(_SquareGrid& grid, const StageData& stage) {
     grid.init(stage.gridWidth, stage.gridHeight);
-    addCoveredCells(grid.walls, stage.wallList, grid.width, grid.height);
+    addCoveredCells(stage.wallList, grid.width, grid.height, [&grid](int x, int y) { grid.add_wall(x, y); });
     for (int g = 0; g < StageData::kBlockGroupCount; ++g)
-        addCoveredCells(grid.blocks[g], stage.blockRectList[g], grid.width, grid.height);
+        addCoveredCells(stage.blockRectList[g], grid.width, grid.height, [&grid, g](int x, int y) { grid.add_block(g, x, y); });
 }
 
 std::vector<GridCell> pointCells(const std::vector<engine::Vec2*>& points) {

@@ -26,6 +26,9 @@
 #include "battle/units/magic_bullets.h"
 #include "battle/units/magic_towers.h"
 #include "battle/units/skill.h"
+#include "battle/units/skill_fire.h"
+#include "battle/units/skill_meteo.h"
+#include "battle/units/skill_sticky.h"
 #include "battle/units/slow_bullets.h"
 #include "battle/units/slow_towers.h"
 #include "battle/units/tower.h"
@@ -258,8 +261,13 @@ void StageSolver::addEnemy(int kind, int point, int startValue, SquadData* squad
 }
 
 void StageSolver::addSkill(int index, engine::Vec2 point, float delay) {
-    if (index < 0 || index >= kSkillCount) return;
-    Skill* skill = new Skill();
+    Skill* skill = nullptr;
+    switch (index) {
+        case kSkillFire: skill = new Skill_Fire(); break;
+        case kSkillMeteo: skill = new Skill_Meteo(); break;
+        case kSkillSticky: skill = new Skill_Sticky(); break;
+        default: return;
+    }
     engine::Node* ground = owner ? owner->groundLayer : nullptr;
     engine::Node* sprites = index == kSkillSticky ? ground : (owner ? owner->bulletLayer : nullptr);
     skill->init(index, skillLevel[index], point.x, point.y, this, &grid, ground, sprites, delay);

@@ -17,7 +17,7 @@ using C = GridCell;
 PathData search(const _SquareGrid& grid, C target, int mask) {
     PahtFinder finder;
     PathData field;
-    finder.breadth_first_search(grid, target, field.cameFrom, field.cost, mask);
+    finder.breadth_first_search(grid, target, field, mask);
     EXPECT_EQ(finder.getStart(), target);
     return field;
 }
