@@ -2,9 +2,8 @@
 // skill-area damage, the hit flash, an enemy leaving through its last goal, the hero kill
 // reward, and the casting of the three player skills.
 //
-// The tower and projectile factories make the class of each kind (the hero towers a stand-in
-// for now, the hero shots nothing yet); the other factories still make the unit base and hand
-// it the kind.
+// The tower and projectile factories make the class of each kind; the other factories still
+// make the unit base and hand it the kind.
 
 #include <algorithm>
 
@@ -22,7 +21,12 @@
 #include "battle/units/bullet.h"
 #include "battle/units/enemy.h"
 #include "battle/units/flame_bullet.h"
-#include "battle/units/hero_tower.h"
+#include "battle/units/force_missile_bullet.h"
+#include "battle/units/force_multi_bullet.h"
+#include "battle/units/hero_buff_towers.h"
+#include "battle/units/hero_bullets.h"
+#include "battle/units/hero_force_towers.h"
+#include "battle/units/hero_special_towers.h"
 #include "battle/units/magic_bullets.h"
 #include "battle/units/magic_towers.h"
 #include "battle/units/skill.h"
@@ -153,9 +157,16 @@ Bullet* createBullet(int kind) {
         case tower_kind_frozen: return new FrozenBullet();
         case tower_kind_blizzard: return new BlizzardBullet();
         case tower_kind_alchemist: return new AlchemistBullet();
+        case tower_kind_hero_4: return new SpecialGageBullet();
+        case tower_kind_hero_5: return new SpecialTimeBullet();
+        case tower_kind_hero_6: return new SpecialRandomBullet();
+        case tower_kind_hero_7: return new ForceMissileBullet();
+        case tower_kind_hero_8: return new ForceRapidBullet();
+        case tower_kind_hero_9: return new ForceMultiBullet();
         default: break;
     }
-    if (kind >= tower_kind_hero_1 && kind <= tower_kind_hero_9) return nullptr;
+    // The buff heroes never shoot.
+    if (kind >= tower_kind_hero_1 && kind <= tower_kind_hero_3) return nullptr;
     return new ArcherBullet();
 }
 
@@ -182,9 +193,16 @@ Tower* createTower(int kind) {
         case tower_kind_frozen: return new Frozen();
         case tower_kind_blizzard: return new Blizzard();
         case tower_kind_alchemist: return new Alchemist();
-        default:
-            if (kind >= tower_kind_hero_1 && kind <= tower_kind_hero_9) return new HeroTower();
-            return new Archer();
+        case tower_kind_hero_1: return new HeroBuffAttack();
+        case tower_kind_hero_2: return new HeroBuffRange();
+        case tower_kind_hero_3: return new HeroBuffSpeed();
+        case tower_kind_hero_4: return new HeroSpecialGage();
+        case tower_kind_hero_5: return new HeroSpecialTime();
+        case tower_kind_hero_6: return new HeroSpecialRandom();
+        case tower_kind_hero_7: return new HeroForceMissile();
+        case tower_kind_hero_8: return new HeroForceRapid();
+        case tower_kind_hero_9: return new HeroForceMulti();
+        default: return new Archer();
     }
 }
 
@@ -226,7 +244,7 @@ void StageSolver::addBullet(float x, float y, Tower* tower, Enemy* enemy, float 
     if (!tower) return;
     const int kind = tower->kind;
     Bullet* bullet = createBullet(kind);
-    // The buff heroes never shoot; the other heroes' shots are not built yet.
+    // The buff heroes never shoot.
     if (!bullet) return;
     bullet->init(kind, x, y, this, &grid, tower, enemy, owner ? owner->bulletLayer : nullptr, delay);
     bulletList.push_back(bullet);
