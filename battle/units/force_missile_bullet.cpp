@@ -102,14 +102,14 @@ void ForceMissileBullet::onTimer(float dt) {
     float rotation = sprite ? sprite->getRotation() : 0.0f;
     if (launching) {
         const int n = static_cast<int>(path.size());
-        const double walked = static_cast<double>(elapsed) * n / kLaunchTime;
-        if (walked > static_cast<double>(n - 1)) {
+        const int i = static_cast<int>(static_cast<double>(elapsed) * n / kLaunchTime);
+        if (i > n - 1) {
             // The curve is walked: the hunt starts with the next step.
             armed = true;
             accelTimer = 0.0f;
             launching = false;
         } else {
-            const engine::Vec3& point = path[static_cast<int>(walked)];
+            const engine::Vec3& point = path[i];
             curPos = engine::Vec3(point.x, point.y, 0.0f);
             if (curPos.x != prevPos.x || curPos.y != prevPos.y)
                 rotation = std::atan2(-(curPos.y - prevPos.y), curPos.x - prevPos.x) * 180.0f / kPi;
