@@ -151,4 +151,26 @@ TEST_F(HeroBulletTest, TheMultiShotStrikesFromAbove) {
     EXPECT_FALSE(multi->strikeSprite->isVisible());
 }
 
+TEST_F(HeroBulletTest, AHeroWithoutItsSkillRecordShootsPlainShots) {
+    for (TowerHeroSkillData* r : manager->gameRawData->heroTowerSkillList) delete r;
+    manager->gameRawData->heroTowerSkillList.clear();
+    for (int kind : {tower_kind_hero_4, tower_kind_hero_5, tower_kind_hero_6, tower_kind_hero_9}) {
+        SCOPED_TRACE(kind);
+        record(kind)->bullet.b_poison = 2.0f;
+        Tower* hero = buildAt(kind, 4, 4);
+        // The time hero charges at once without a count, yet a charge is worth nothing.
+        tick(hero, 5);
+        for (int trigger = 0; trigger < 3; ++trigger) {
+            Bullet* shot = fire(hero);
+            ASSERT_NE(shot, nullptr);
+            EXPECT_TRUE(shot->heroShot);
+            EXPECT_FLOAT_EQ(shot->data.secondBonus, 0.0f);
+            EXPECT_FLOAT_EQ(shot->data.b_poison, 2.0f);
+            EXPECT_FLOAT_EQ(shot->data.b_move_reduce, 0.0f);
+            takeShots();
+        }
+        EXPECT_FALSE(hero->isBulletExtraSkill());
+    }
+}
+
 }  // namespace
