@@ -56,7 +56,7 @@ struct SaveFile {
     std::string name;        // the file it came from
     std::string bytes;       // as on the disk
     std::string text;        // unscrambled
-    Json::Value root;        // the text parsed
+    FlatJson parsed;         // the text parsed
     int damagedMembers = 0;  // 0: clean
 };
 
@@ -79,7 +79,7 @@ std::optional<SaveFile> readSaveCopy(const std::string& name, SaveFileKind kind)
     std::optional<SaveText> text = readSaveText(*bytes, kind);
     if (!text) return std::nullopt;
     if (text->damagedMembers == 0) knownCleanBytes()[name] = *bytes;
-    return SaveFile{name, std::move(*bytes), std::move(text->text), std::move(text->root), text->damagedMembers};
+    return SaveFile{name, std::move(*bytes), std::move(text->text), std::move(text->parsed), text->damagedMembers};
 }
 
 // The best copy of `name`: the file itself when it is clean, else its backup when that is clean,
@@ -212,7 +212,7 @@ bool AppManager::saveSaveData() {
 bool AppManager::loadSaveData() {
     const std::optional<SaveFile> file = readSaveFile(saveFileName(saveIndex), SaveFileKind::Save);
     if (!file) return false;
-    saveData->setParsedData(file->root);
+    saveData->setParsedData(file->parsed.root());
     return true;
 }
 
@@ -266,7 +266,7 @@ bool AppManager::loadSaveAtStart() {
     // The best copy is the player's progress whatever its counter: the counter decides between
     // two saves, never between a save and the empty record in memory.
     const std::optional<SaveFile> file = readSaveFile(saveFileName(saveIndex), SaveFileKind::Save);
-    if (file && saveData->replaceWithParsed(file->root)) checkSaveFileVersion();
+    if (file && saveData->replaceWithParsed(file->parsed.root())) checkSaveFileVersion();
     checkSaveName();
     return file.has_value();
 }

@@ -14,10 +14,17 @@
 
 #include <json/value.h>
 
+#include "kit/flat_json.h"
+
+// Either tree of a parsed text (a JsonCpp value, or the flat tree the save files are read into)
+// is judged alike.
+
 // The damaged members of a save text; nullopt when the object carries none of the save's
 // members (not a save at all). Each bad list entry counts as one member.
 std::optional<int> damagedSaveMembers(const Json::Value& root);
+std::optional<int> damagedSaveMembers(const FlatJsonNode& root);
 
 // The same for a save-info text. A slot count that disagrees with the slot names listed is
 // damage too: the names past the count would be dropped.
 std::optional<int> damagedSaveInfoMembers(const Json::Value& root);
+std::optional<int> damagedSaveInfoMembers(const FlatJsonNode& root);

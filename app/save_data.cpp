@@ -7,13 +7,11 @@
 
 #include "app/app_manager.h"
 #include "app/save_value.h"
+#include "kit/flat_json.h"
+#include "kit/styled_json_writer.h"
 #include "kit/u_var_encrypt.h"
 
 namespace {
-
-// The member of a string literal's name: JsonCpp keeps such a key without copying it, which
-// spares a copy for each of the thousands of members of a full save.
-Json::Value& literalMember(Json::Value& object, const char* literal) { return object[Json::StaticString(literal)]; }
 
 // Sub codes that the save file carries per main code.
 constexpr int kAppDataSubCounts[SaveData::kAppDataMainCount] = {5, 6, 20, 9, 4, 17, 45, 45, 5, 16, 2, 9, 29, 29, 8};
@@ -256,87 +254,137 @@ int SaveData::getSingleBigStageStarPoint(int mode, int stage) const {
     return total;
 }
 
+// The file's text written straight from the store, member by member in the key order of
+// JsonCpp's StyledWriter, which wrote these files first: the same bytes as writing a JsonCpp tree
+// of the same members.
 std::string SaveData::toJsonStr() const {
-    Json::Value root(Json::objectValue);
-    literalMember(root, "m_savename") = getSaveName();
-    literalMember(root, "m_savenameon") = getSaveSvrNameOn();
-    literalMember(root, "file_version") = kFileVersion;
-    literalMember(root, "m_saveIdx") = Json::Int64(getSaveIdx());
-    literalMember(root, "breviewclicked") = getReviewClicked();
-    literalMember(root, "m_win") = getWin();
-    literalMember(root, "m_draw") = getDraw();
-    literalMember(root, "m_lose") = getLose();
-    for (int slot = 0; slot < kUpgradeSlotCount; ++slot) {
-        root[Key("upgradestate%d", slot).text] = getUpgradeState(slot);
-        root[Key("upgradeendtime%d", slot).text] = Json::Int64(getUpgradeEndTime(slot));
-    }
-    literalMember(root, "zerotime") = Json::Int64(getItemZeroTime());
-    literalMember(root, "vipendtime") = Json::Int64(getVipEndTime());
-    literalMember(root, "logtime") = Json::Int64(getLoginTime());
-    literalMember(root, "attcnt") = getAttendanceCnt();
-    literalMember(root, "notigold") = getNotiGiftCnt(2);
-    literalMember(root, "notiruby") = getNotiGiftCnt(1);
-
-    Json::Value quests(Json::arrayValue);
-    for (int mode = 0; mode < kModeCount; ++mode) {
-        for (int level = 0; level < kLevelCount; ++level) {
-            Json::Value entry(Json::objectValue);
-            literalMember(entry, "mode") = mode;
-            literalMember(entry, "level") = level;
-            literalMember(entry, "value") = getQuestIndex(mode, level);
-            quests.append(std::move(entry));
-        }
-    }
-    literalMember(root, "questidxcnt") = static_cast<int>(quests.size());
-    literalMember(root, "questidxlist") = std::move(quests);
-
-    Json::Value stages(Json::arrayValue);
-    for (int mode = 0; mode < kModeCount; ++mode) {
-        for (int level = 0; level < kLevelCount; ++level) {
-            for (int stage = 0; stage < stageCount(mode, level); ++stage) {
-                Json::Value entry(Json::objectValue);
-                literalMember(entry, "mode") = mode;
-                literalMember(entry, "level") = level;
-                literalMember(entry, "stage") = stage;
-                literalMember(entry, "star") = getSingleStageStarPoint(mode, level, stage);
-                literalMember(entry, "score") = Json::Int64(getSingleStageScore(mode, level, stage));
-                literalMember(entry, "locked") = getSingleStageLocked(mode, level, stage);
-                literalMember(entry, "clred") = getSingleStageCleared(mode, level, stage);
-                stages.append(std::move(entry));
-            }
-        }
-    }
-    literalMember(root, "levelStageDataListCnt") = static_cast<int>(stages.size());
-    literalMember(root, "levelStageDataList") = std::move(stages);
-
+    StyledJsonWriter out;
+    out.beginObject();
+    out.name("appdatacnt");
+    out.integer(appDataTotalCount());
     // "v" stays a real so that earlier builds, which read it as a whole number, still load the
     // file; it is written from the exact hundredths (not through a float), so the nearest
     // hundredth of the real is always the stored amount.
-    Json::Value appData(Json::arrayValue);
+    out.name("appdatalist");
+    out.beginArray();
     for (int main = 0; main < kAppDataMainCount; ++main) {
         for (int sub = 0; sub < appDataSubCount(main); ++sub) {
-            Json::Value entry(Json::objectValue);
-            literalMember(entry, "m") = main;
-            literalMember(entry, "s") = sub;
-            literalMember(entry, "v") = static_cast<double>(getAppDataHundredths(main, sub)) / 100.0;
-            appData.append(std::move(entry));
+            out.nextElement();
+            out.beginObject();
+            out.name("m");
+            out.integer(main);
+            out.name("s");
+            out.integer(sub);
+            out.name("v");
+            out.real(static_cast<double>(getAppDataHundredths(main, sub)) / 100.0);
+            out.endObject();
         }
     }
-    literalMember(root, "appdatacnt") = static_cast<int>(appData.size());
-    literalMember(root, "appdatalist") = std::move(appData);
-
-    Json::Value paid(Json::arrayValue);
-    for (const int32_t id : getGrantedPayments()) paid.append(id);
-    literalMember(root, "paidids") = std::move(paid);
-    return save_value::styledText(root);
+    out.endArray();
+    out.name("attcnt");
+    out.integer(getAttendanceCnt());
+    out.name("breviewclicked");
+    out.boolean(getReviewClicked());
+    out.name("file_version");
+    out.integer(kFileVersion);
+    out.name("levelStageDataList");
+    out.beginArray();
+    for (int mode = 0; mode < kModeCount; ++mode) {
+        for (int level = 0; level < kLevelCount; ++level) {
+            for (int stage = 0; stage < stageCount(mode, level); ++stage) {
+                out.nextElement();
+                out.beginObject();
+                out.name("clred");
+                out.integer(getSingleStageCleared(mode, level, stage));
+                out.name("level");
+                out.integer(level);
+                out.name("locked");
+                out.integer(getSingleStageLocked(mode, level, stage));
+                out.name("mode");
+                out.integer(mode);
+                out.name("score");
+                out.integer(getSingleStageScore(mode, level, stage));
+                out.name("stage");
+                out.integer(stage);
+                out.name("star");
+                out.integer(getSingleStageStarPoint(mode, level, stage));
+                out.endObject();
+            }
+        }
+    }
+    out.endArray();
+    out.name("levelStageDataListCnt");
+    out.integer(stageTotalCount());
+    out.name("logtime");
+    out.integer(getLoginTime());
+    out.name("m_draw");
+    out.integer(getDraw());
+    out.name("m_lose");
+    out.integer(getLose());
+    out.name("m_saveIdx");
+    out.integer(getSaveIdx());
+    out.name("m_savename");
+    out.string(getSaveName());
+    out.name("m_savenameon");
+    out.boolean(getSaveSvrNameOn());
+    out.name("m_win");
+    out.integer(getWin());
+    out.name("notigold");
+    out.integer(getNotiGiftCnt(2));
+    out.name("notiruby");
+    out.integer(getNotiGiftCnt(1));
+    out.name("paidids");
+    const std::vector<int32_t> paid = getGrantedPayments();
+    out.scalarArray(paid.size(), [&out, &paid] {
+        for (const int32_t id : paid) {
+            out.nextElement();
+            out.integer(id);
+        }
+    });
+    out.name("questidxcnt");
+    out.integer(questIndexCount());
+    out.name("questidxlist");
+    out.beginArray();
+    for (int mode = 0; mode < kModeCount; ++mode) {
+        for (int level = 0; level < kLevelCount; ++level) {
+            out.nextElement();
+            out.beginObject();
+            out.name("level");
+            out.integer(level);
+            out.name("mode");
+            out.integer(mode);
+            out.name("value");
+            out.integer(getQuestIndex(mode, level));
+            out.endObject();
+        }
+    }
+    out.endArray();
+    for (int slot = 0; slot < kUpgradeSlotCount; ++slot) {
+        out.name(Key("upgradeendtime%d", slot).text);
+        out.integer(getUpgradeEndTime(slot));
+    }
+    for (int slot = 0; slot < kUpgradeSlotCount; ++slot) {
+        out.name(Key("upgradestate%d", slot).text);
+        out.integer(getUpgradeState(slot));
+    }
+    out.name("vipendtime");
+    out.integer(getVipEndTime());
+    out.name("zerotime");
+    out.integer(getItemZeroTime());
+    out.endObject();
+    return out.take();
 }
 
 bool SaveData::setData(const std::string& text) {
-    Json::Value root;
-    return save_value::parseObject(text, root) && setParsedData(root);
+    FlatJson root;
+    return save_value::parseObject(text, root) && setParsedData(root.root());
 }
 
-bool SaveData::setParsedData(const Json::Value& root) {
+bool SaveData::setParsedData(const Json::Value& root) { return setParsed(root); }
+bool SaveData::setParsedData(const FlatJsonNode& root) { return setParsed(root); }
+
+template <class Value>
+bool SaveData::setParsed(const Value& root) {
     using namespace save_value;
     if (!root.isObject()) return false;
     const int64_t saveIdx = toInt64(member(root, "m_saveIdx"));
@@ -346,18 +394,23 @@ bool SaveData::setParsedData(const Json::Value& root) {
 }
 
 bool SaveData::replaceWith(const std::string& text) {
-    Json::Value root;
-    return save_value::parseObject(text, root) && replaceWithParsed(root);
+    FlatJson root;
+    return save_value::parseObject(text, root) && replaceWithParsed(root.root());
 }
 
-bool SaveData::replaceWithParsed(const Json::Value& root) {
+bool SaveData::replaceWithParsed(const Json::Value& root) { return replaceWithParsedValue(root); }
+bool SaveData::replaceWithParsed(const FlatJsonNode& root) { return replaceWithParsedValue(root); }
+
+template <class Value>
+bool SaveData::replaceWithParsedValue(const Value& root) {
     using namespace save_value;
     if (!root.isObject()) return false;
     takeOver(root, std::max<int64_t>(toInt64(member(root, "m_saveIdx")), 0));
     return true;
 }
 
-void SaveData::takeOver(const Json::Value& root, int64_t saveIdx) {
+template <class Value>
+void SaveData::takeOver(const Value& root, int64_t saveIdx) {
     using namespace save_value;
     setFileVersion(toInt32(member(root, "file_version")));
     setSaveName(toText(member(root, "m_savename"), "local"));
@@ -378,11 +431,11 @@ void SaveData::takeOver(const Json::Value& root, int64_t saveIdx) {
     setNotiGiftCnt(1, toInt32(member(root, "notiruby")));
     setNotiGiftCnt(2, toInt32(member(root, "notigold")));
 
-    forEachListed(root, "questidxcnt", "questidxlist", [this](const Json::Value& entry) {
+    forEachListed(root, "questidxcnt", "questidxlist", [this](const Value& entry) {
         setQuestIndex(toInt32(member(entry, "mode")), toInt32(member(entry, "level")),
                       toInt32(member(entry, "value")));
     });
-    forEachListed(root, "levelStageDataListCnt", "levelStageDataList", [this](const Json::Value& entry) {
+    forEachListed(root, "levelStageDataListCnt", "levelStageDataList", [this](const Value& entry) {
         const int mode = toInt32(member(entry, "mode"));
         const int level = toInt32(member(entry, "level"));
         const int stage = toInt32(member(entry, "stage"));
@@ -392,14 +445,14 @@ void SaveData::takeOver(const Json::Value& root, int64_t saveIdx) {
         setSingleStageCleared(mode, level, stage, toInt32(member(entry, "clred")));
     });
     // The nearest hundredth of "v", where earlier builds dropped the fraction at every load.
-    forEachListed(root, "appdatacnt", "appdatalist", [this](const Json::Value& entry) {
+    forEachListed(root, "appdatacnt", "appdatalist", [this](const Value& entry) {
         setAppDataHundredths(toInt32(member(entry, "m")), toInt32(member(entry, "s")),
                              hundredthsOfReal(toReal(member(entry, "v"))));
     });
     // Saves from before the list have none; an entry that is no payment id is skipped.
     std::vector<int32_t> paid;
-    if (const Json::Value* list = member(root, "paidids"); list && list->isArray()) {
-        for (const Json::Value& entry : *list) {
+    if (const Value* list = member(root, "paidids"); list && list->isArray()) {
+        for (const Value& entry : *list) {
             const int64_t id = toInt64(&entry);
             if (id != 0 && id >= std::numeric_limits<int32_t>::min() && id <= std::numeric_limits<int32_t>::max())
                 paid.push_back(static_cast<int32_t>(id));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class FlatJsonNode;
 class UVarEncrypt;
 namespace Json {
 class Value;
@@ -157,6 +158,7 @@ public:
     bool setData(const std::string& text);
     // The same for a text already parsed; false for a root that is no object.
     bool setParsedData(const Json::Value& root);
+    bool setParsedData(const FlatJsonNode& root);
     bool setfromJsonString(const std::string& text) { return setData(text); }
     // Takes over a save's JSON text whatever its counter: the start-up's own save is the player's
     // progress even when its counter is damaged. A counter below 0 reads as 0. False, changing
@@ -164,9 +166,15 @@ public:
     bool replaceWith(const std::string& text);
     // The same for a text already parsed; false, changing nothing, when `root` is no object.
     bool replaceWithParsed(const Json::Value& root);
+    bool replaceWithParsed(const FlatJsonNode& root);
 
 private:
-    void takeOver(const Json::Value& root, int64_t saveIdx);
+    template <class Value>
+    bool setParsed(const Value& root);
+    template <class Value>
+    bool replaceWithParsedValue(const Value& root);
+    template <class Value>
+    void takeOver(const Value& root, int64_t saveIdx);
     // Keeps the last kGrantedPaymentCount of `ids`.
     void setGrantedPayments(const std::vector<int32_t>& ids);
 

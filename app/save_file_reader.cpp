@@ -1,7 +1,5 @@
 #include "app/save_file_reader.h"
 
-#include <json/value.h>
-
 #include "app/save_damage.h"
 #include "app/save_value.h"
 #include "kit/scramble.h"
@@ -19,17 +17,17 @@ std::string plainText(std::string fileBytes) {
 
 std::optional<std::string> readableSaveText(std::string fileBytes) {
     std::string text = plainText(std::move(fileBytes));
-    Json::Value root;
-    if (!save_value::parseObject(text, root)) return std::nullopt;
+    FlatJson parsed;
+    if (!save_value::parseObject(text, parsed)) return std::nullopt;
     return text;
 }
 
 std::optional<SaveText> readSaveText(std::string fileBytes, SaveFileKind kind) {
     std::string text = plainText(std::move(fileBytes));
-    Json::Value root;
-    if (!save_value::parseObject(text, root)) return std::nullopt;
+    FlatJson parsed;
+    if (!save_value::parseObject(text, parsed)) return std::nullopt;
     const std::optional<int> damaged =
-        kind == SaveFileKind::Save ? damagedSaveMembers(root) : damagedSaveInfoMembers(root);
+        kind == SaveFileKind::Save ? damagedSaveMembers(parsed.root()) : damagedSaveInfoMembers(parsed.root());
     if (!damaged) return std::nullopt;
-    return SaveText{std::move(text), std::move(root), *damaged};
+    return SaveText{std::move(text), std::move(parsed), *damaged};
 }

@@ -2,10 +2,10 @@
 // Turning the bytes of a save file ("vlsave<n>.sav", "vlsi.sav" and their backups) into the save
 // text the save records take over. The manager's save block reads its files through this.
 
-#include <json/value.h>
-
 #include <optional>
 #include <string>
+
+#include "kit/flat_json.h"
 
 // The JSON text of a save file as it lies on the disk: unscrambled and cut at the first zero
 // byte; nullopt when that text is not a JSON object (a damaged or foreign file).
@@ -15,7 +15,7 @@ enum class SaveFileKind { Save, SaveInfo };
 
 struct SaveText {
     std::string text;
-    Json::Value root;        // the text parsed, so that taking it over needs no second parse
+    FlatJson parsed;         // the text parsed, so that taking it over needs no second parse
     int damagedMembers = 0;  // see save_damage.h; 0 for a clean text
 };
 

@@ -14,22 +14,21 @@ constexpr int32_t kInt32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
 constexpr int64_t kInt64Min = std::numeric_limits<int64_t>::min();
 
+}  // namespace
+
 int32_t clampToInt32(int64_t value) {
     if (value > kInt32Max) return kInt32Max;
     if (value < kInt32Min) return kInt32Min;
     return static_cast<int32_t>(value);
 }
 
-// Truncates a real toward zero, saturating; the bounds are compared as reals because the
-// cast itself is undefined out of range.
+// The bounds are compared as reals because the cast itself is undefined out of range.
 int64_t truncateToInt64(double value) {
     if (std::isnan(value)) return 0;
     if (value >= 9223372036854775808.0) return kInt64Max;
     if (value <= -9223372036854775808.0) return kInt64Min;
     return static_cast<int64_t>(value);
 }
-
-}  // namespace
 
 int32_t hundredthsOf(float value) {
     const float product = value * 100.0f;  // single precision, as the stored amounts always were
@@ -47,48 +46,17 @@ int32_t hundredthsOfReal(double value) {
     return static_cast<int32_t>(product);
 }
 
-const Json::Value* member(const Json::Value& object, const char* key) {
-    if (!object.isObject()) return nullptr;
-    return object.find(key, key + std::char_traits<char>::length(key));
-}
-
-int64_t toInt64(const Json::Value* value, int64_t fallback) {
-    if (!value) return fallback;
-    if (value->isBool()) return value->asBool() ? 1 : 0;
-    if (value->isInt64()) return value->asInt64();
-    if (value->isUInt64()) return kInt64Max;  // above the signed range
-    if (value->isDouble()) return truncateToInt64(value->asDouble());
-    return fallback;
-}
-
-int32_t toInt32(const Json::Value* value, int32_t fallback) {
-    if (!value || !(value->isBool() || value->isNumeric())) return fallback;
-    return clampToInt32(toInt64(value, fallback));
-}
-
-double toReal(const Json::Value* value, double fallback) {
-    if (!value) return fallback;
-    if (value->isBool()) return value->asBool() ? 1.0 : 0.0;
-    if (value->isNumeric()) return value->asDouble();
-    return fallback;
-}
-
-bool toBool(const Json::Value* value, bool fallback) {
-    if (!value) return fallback;
-    if (value->isBool()) return value->asBool();
-    if (value->isNumeric()) return value->asDouble() != 0.0;
-    return fallback;
-}
-
-std::string toText(const Json::Value* value, const std::string& fallback) {
-    if (!value || !value->isString()) return fallback;
-    return value->asString();
-}
-
 bool parseObject(const std::string& text, Json::Value& root) {
     Json::Value parsed;
     if (!parseJsonText(text, parsed) || !parsed.isObject()) return false;
     root.swap(parsed);
+    return true;
+}
+
+bool parseObject(const std::string& text, FlatJson& root) {
+    FlatJson parsed;
+    if (!parseFlatJson(text, parsed) || !parsed.root().isObject()) return false;
+    root = std::move(parsed);
     return true;
 }
 

@@ -1,5 +1,5 @@
-// The game's JSON reader against JsonCpp's own reader with its default settings: the same texts
-// are JSON, and they read as the same values.
+// The game's JSON readers against JsonCpp's own reader with its default settings: the same texts
+// are JSON, and they read as the same values, into a JsonCpp tree or a flat one.
 
 #include <json/reader.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "kit/flat_json.h"
 #include "kit/json_text.h"
 
 namespace {
@@ -24,6 +25,32 @@ int bracketDepth(std::string_view text) {
     return deepest;
 }
 
+// The JsonCpp value of a flat node: a later duplicate member replaces an earlier one, as
+// JsonCpp's reader does.
+Json::Value valueOf(const FlatJsonNode& node) {
+    switch (node.type()) {
+    case Json::nullValue: return Json::Value();
+    case Json::intValue: return Json::Value(node.asInt64());
+    case Json::uintValue: return Json::Value(node.asUInt64());
+    case Json::realValue: return Json::Value(node.asDouble());
+    case Json::stringValue: return Json::Value(node.text().data(), node.text().data() + node.text().size());
+    case Json::booleanValue: return Json::Value(node.asBool());
+    case Json::arrayValue: {
+        Json::Value array(Json::arrayValue);
+        for (const FlatJsonNode& entry : node) array.append(valueOf(entry));
+        return array;
+    }
+    case Json::objectValue: {
+        Json::Value object(Json::objectValue);
+        for (const FlatJsonNode& member : node) {
+            object[std::string(member.name())] = valueOf(member);
+        }
+        return object;
+    }
+    }
+    return Json::Value();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -32,6 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string errors;
     const bool oursRead = parseJsonText(text, ours, &errors);
     if (!oursRead && errors.empty()) std::abort();  // a failure always says why
+
+    // The flat tree: the same grammar, so the same texts and messages whatever the nesting.
+    FlatJson flat;
+    std::string flatErrors;
+    if (parseFlatJson(text, flat, &flatErrors) != oursRead || flatErrors != errors) std::abort();
+    if (oursRead && !(valueOf(flat.root()) == ours)) std::abort();
 
     // JsonCpp throws past its nesting limit and keeps quirks of its own around comments: the two
     // are compared below that limit and on texts without comments.

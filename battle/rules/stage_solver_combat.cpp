@@ -2,8 +2,8 @@
 // skill-area damage, the hit flash, an enemy leaving through its last goal, the hero kill
 // reward, and the casting of the three player skills.
 //
-// The tower and projectile factories make the class of each kind; the other factories still
-// make the unit base and hand it the kind.
+// The tower, projectile and skill factories make the class of each kind; the enemy factory still
+// makes the unit base and hands it the kind.
 
 #include <algorithm>
 
@@ -20,6 +20,13 @@
 #include "battle/units/bomb_towers.h"
 #include "battle/units/bullet.h"
 #include "battle/units/enemy.h"
+#include "battle/units/enemy_boss1.h"
+#include "battle/units/enemy_boss2.h"
+#include "battle/units/enemy_boss2_1.h"
+#include "battle/units/enemy_boss3.h"
+#include "battle/units/enemy_boss4.h"
+#include "battle/units/enemy_boss5.h"
+#include "battle/units/enemy_default.h"
 #include "battle/units/flame_bullet.h"
 #include "battle/units/force_missile_bullet.h"
 #include "battle/units/force_multi_bullet.h"
@@ -68,6 +75,19 @@ constexpr float kHitFlashFrameTime = 0.05f;
 constexpr int kHitFlashFrames = 4;
 
 AppManager* manager() { return AppManager::sharedAppManager(); }
+
+// The class of an enemy kind: a plain enemy unless the kind has a class of its own.
+Enemy* newEnemyOfKind(int kind) {
+    switch (kind) {
+        case enemy_kind_boss_1: return new Enemy_Boss1();
+        case enemy_kind_boss_2: return new Enemy_Boss2();
+        case enemy_kind_boss_3: return new Enemy_Boss3();
+        case enemy_kind_boss_4: return new Enemy_Boss4();
+        case enemy_kind_boss_5: return new Enemy_Boss5();
+        case enemy_kind_boss_2_1: return new Enemy_Boss2_1();
+        default: return new Enemy_Default();
+    }
+}
 
 // The saved mana maximum, app data (1, 1).
 float savedManaMax() {
@@ -260,7 +280,7 @@ void StageSolver::addEnemy(int kind, int point, int startValue, SquadData* squad
             bossKilled = 0;
         }
     }
-    Enemy* enemy = new Enemy();
+    Enemy* enemy = newEnemyOfKind(kind);
     enemy->init(kind, startValue, this, squad, &grid, &pathMap, owner ? owner->unitLayer : nullptr);
     enemy->roadBlockMask = squad ? squad->roadBlockMask : 0;
 

@@ -37,7 +37,11 @@ engine::Vec2 spritePosition(const Enemy* enemy) {
 Bullet::Bullet() = default;
 
 Bullet::~Bullet() {
-    if (sprite) sprite->release();
+    // Still on the board only when an end animation was cut short.
+    if (sprite) {
+        sprite->removeFromParentAndCleanup(true);
+        sprite->release();
+    }
     sprite = nullptr;
     hitList.clear();
 }
@@ -151,6 +155,10 @@ void Bullet::die(bool withAnimation) {
 void Bullet::dieEnd() {
     if (sprite) sprite->removeFromParentAndCleanup(true);
     release();
+}
+
+void Bullet::endAnimationDone() {
+    if (sprite) sprite->removeFromParentAndCleanup(true);
 }
 
 bool Bullet::passLaunchDelay(float dt) {

@@ -34,7 +34,7 @@ public:
     static constexpr float kStartHeight = 25.0f;
 
     Bullet();
-    // Releases the picture.
+    // Takes the picture off the board if it is still there and releases it.
     ~Bullet() override;
 
     void init(int kind, float x, float y, StageSolver* solver, _SquareGrid* grid, Tower* tower, Enemy* enemy,
@@ -81,6 +81,9 @@ public:
     static void removeObject(engine::Node* node);
     // The battle's game-speed factor (1 or 1.5) that divides frame times.
     float speedFactor() const;
+    // The end of an end animation: the picture leaves the layer. The animation's action held
+    // the projectile's last reference and lets go of it afterwards.
+    void endAnimationDone();
 
     Tower* tower = nullptr;  // not owned; cleared when the tower is removed
     StageSolver* solver = nullptr;

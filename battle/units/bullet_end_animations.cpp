@@ -42,10 +42,19 @@ void runEnd(Bullet& bullet, engine::Sprite* picture, engine::FiniteTimeAction* s
         bullet.dieEnd();
         return;
     }
+    engine::CallFunc* finish = engine::CallFunc::create(&bullet, &Bullet::endAnimationDone);
+    engine::FiniteTimeAction* sequence = finish ? engine::Sequence::create(show, finish, removal(bullet)) : nullptr;
+    if (!sequence) {
+        bullet.dieEnd();
+        return;
+    }
     Bullet::hideObject(bullet.sprite);
     bullet.layer->addChild(picture);
-    // The shot ends before its sprite goes: the removal stops this sequence.
-    picture->runAction(engine::Sequence::create(show, engine::CallFunc::create(&bullet, &Bullet::dieEnd), removal(bullet)));
+    // The shot's end comes before its picture goes: the removal stops this sequence.
+    picture->runAction(sequence);
+    // From here the action holds the shot in place of the live list: it lets go when the
+    // animation has ended, or when the board goes first, so no shot outlives its end picture.
+    bullet.release();
 }
 
 void playFrames(Bullet& bullet, const char* pattern, int count, engine::Vec2 at, float scaleX, float scaleY) {

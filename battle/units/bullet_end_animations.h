@@ -1,7 +1,8 @@
 #pragma once
-// The end animations the basic projectiles share: each hides the shot's picture, plays on a
-// sprite of its own on the projectile layer and ends the shot (dieEnd) when it is over. A shot
-// whose animation cannot be shown (no layer, no frames) ends at once.
+// The end animations the basic projectiles share: each hides the shot's picture and plays on a
+// sprite of its own on the projectile layer, whose action holds the shot until it is over (or
+// until the board takes the sprite away first). A shot whose animation cannot be shown (no
+// layer, no frames) ends at once (dieEnd).
 
 class Bullet;
 

@@ -1,5 +1,6 @@
 #include "battle/units/hero_buff_towers.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/game_definitions.h"
@@ -80,10 +81,12 @@ void HeroBuffBase::onTimer(float dt) {
     }
     if (!data) return;
     reloadElapsed += dt;
-    // A damaged record's period of 0 or less keeps the reload floor: one pulse a step at most.
+    // One pulse a step at most: a period below the step (only a damaged record gets there) must
+    // not leave the surplus to pile up.
     const float period = getReloadThreshold();
     if (reloadElapsed < period) return;
     reloadElapsed -= period;
+    reloadElapsed = std::min(reloadElapsed, period);
     if (const TowerHeroSkillData* skill = hero_tower::storedSkill(kind)) pulse(buffType(skill->b_buffkind), skill->b_buff);
 }
 

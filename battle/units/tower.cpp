@@ -386,6 +386,9 @@ void Tower::onTimer(float dt) {
     const float threshold = getReloadThreshold();
     if (reloadElapsed < threshold) return;
     reloadElapsed -= threshold;
+    // One trigger a step at most: a threshold below the step (only a damaged record gets there)
+    // must not leave the surplus to pile up.
+    reloadElapsed = std::min(reloadElapsed, threshold);
     trigger(threshold);
 }
 

@@ -141,11 +141,33 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
 
 void Node::reorderChild(Node* child, int localZOrder) {
     if (!child) return;
-    const std::ptrdiff_t index = children_.getIndex(child);
-    if (index < 0) return;
-    KeepAlive keep(child);
-    children_.erase(static_cast<size_t>(index));
-    insertChild(child, localZOrder);
+    // Children stay sorted by z: the child is sought among those of its present z, and moved
+    // in place behind every sibling of its new z (a battle reorders hundreds of units a step).
+    const auto& raw = children_.raw();
+    const int oldZ = child->localZOrder_;
+    auto byZ = [](const Node* n, int z) { return n->localZOrder_ < z; };
+    auto zBefore = [](int z, const Node* n) { return z < n->localZOrder_; };
+    auto first = std::lower_bound(raw.begin(), raw.end(), oldZ, byZ);
+    auto last = std::upper_bound(first, raw.end(), oldZ, zBefore);
+    auto found = std::find(first, last, child);
+    if (found == last) {
+        const std::ptrdiff_t at = children_.getIndex(child);
+        if (at < 0) return;
+        KeepAlive keep(child);
+        children_.erase(static_cast<size_t>(at));
+        insertChild(child, localZOrder);
+        return;
+    }
+    const size_t index = static_cast<size_t>(found - raw.begin());
+    child->localZOrder_ = localZOrder;
+    child->orderOfArrival_ = g_nextOrderOfArrival++;
+    size_t to = index;
+    if (localZOrder >= oldZ) {
+        to = static_cast<size_t>(std::upper_bound(found + 1, raw.end(), localZOrder, zBefore) - raw.begin()) - 1;
+    } else {
+        to = static_cast<size_t>(std::upper_bound(raw.begin(), found, localZOrder, zBefore) - raw.begin());
+    }
+    children_.move(index, to);
 }
 
 void Node::setLocalZOrder(int localZOrder) {

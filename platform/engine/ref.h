@@ -7,6 +7,7 @@
 // construct, run the virtual `init()`, autorelease; delete and return null when `init()` fails
 // (see `createAutoreleased`).
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <utility>
@@ -156,6 +157,17 @@ public:
             }
         }
         return false;
+    }
+    // Moves the element at `from` to `to`, shifting those in between by one; no reference changes.
+    void move(size_t from, size_t to) {
+        assert(from < items_.size() && to < items_.size());
+        const auto begin = items_.begin();
+        if (from < to)
+            std::rotate(begin + static_cast<std::ptrdiff_t>(from), begin + static_cast<std::ptrdiff_t>(from) + 1,
+                        begin + static_cast<std::ptrdiff_t>(to) + 1);
+        else if (to < from)
+            std::rotate(begin + static_cast<std::ptrdiff_t>(to), begin + static_cast<std::ptrdiff_t>(from),
+                        begin + static_cast<std::ptrdiff_t>(from) + 1);
     }
     void replace(size_t index, T* item) {
         assert(item && index < items_.size());

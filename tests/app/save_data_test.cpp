@@ -415,6 +415,33 @@ TEST(SaveDataJson, GrantedPaymentsKeepTheMostRecentAndAnOlderSaveHasNone) {
     EXPECT_TRUE(loaded.getGrantedPayments().empty());
 }
 
+// The text is written member by member from the record: it must be the styled writer's text of
+// the same members whatever they hold, the payment list (after the three of fillEveryMember) on
+// one line or on lines of its own.
+TEST(SaveDataJson, WrittenTextIsTheStyledWritersForAnyMembers) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::vector<int32_t> paid;
+    } cases[] = {
+        {"three payments", "local", {}},
+        {"payments on one line", "Hero \"of\" \\ Grendmoor\n\x01", {41, -7, std::numeric_limits<int32_t>::max()}},
+        {"payments too long for one line", "H\xc3\xa9ro \xf0\x9f\x8e\xae",
+         std::vector<int32_t>(10, std::numeric_limits<int32_t>::min())},
+        {"25 payments and more", "", std::vector<int32_t>(SaveData::kGrantedPaymentCount, 5)},
+    };
+    for (const Case& c : cases) {
+        SaveData save;
+        fillEveryMember(save);
+        save.setSaveName(c.name);
+        save.setSingleStageScore(2, 2, 24, std::numeric_limits<int64_t>::min());
+        save.setAppDataHundredths(14, 7, std::numeric_limits<int32_t>::min());
+        for (const int32_t id : c.paid) save.addGrantedPayment(id);
+        const std::string text = save.toJsonStr();
+        EXPECT_EQ(text, styled(parsed(text))) << c.what;
+    }
+}
+
 // --- the save-info JSON ---------------------------------------------------------------------
 
 TEST(SaveInfoDataJson, LayoutRoundTripAndSlotNames) {

@@ -1,5 +1,7 @@
 #include "kit/json_text.h"
 
+#include "tests/kit/json_text_cases.h"
+
 #include <gtest/gtest.h>
 #include <json/reader.h>
 
@@ -28,49 +30,10 @@ TEST(JsonText, ParsesTextAndReportsDamageWithoutThrowing) {
 // The reader takes what JsonCpp's reader takes with its default settings, and reads it as the
 // same values of the same types.
 TEST(JsonText, ReadsWhatJsonCppReadsAsTheSameValues) {
-    const char* const texts[] = {
-        R"({"a": [1, -2, 3.5e2, 1e-400, -0, 0.1, 2.5E+3]})",
-        "[9223372036854775807, 9223372036854775808, 18446744073709551615, 18446744073709551616]",
-        "[-9223372036854775808, -9223372036854775809]",
-        R"(["plain", "esc \" \\ \/ \b \f \n \r \t", "\u00e9\ud83d\ude00", "\udc00 alone", "a\u0000b"])",
-        R"({"k": 1, "k": [2], "": null, "t": true, "f": false})",
-        R"({"trailing": [1, 2,], "commas": {"x": 1,},})",
-        "// a comment\n{/* inside */ \"a\" : /* here */ 1 // and here\n}",
-        "\xEF\xBB\xBF{\"after a byte-order mark\": 1}",
-        "[01, 1., +1, +.5, -.5]",
-        "{\"first value\": 1} and then anything",
-        "  \t\r\n [ ] ",
-        "{}",
-        "\"a root string\"",
-        "-",
-        // What neither reads.
-        "",
-        "   ",
-        "[1e400]",
-        "[-1e400]",
-        "[1e]",
-        "[+]",
-        "[-Infinity]",
-        "[NaN]",
-        R"(["unterminated)",
-        R"(["bad \x escape"])",
-        R"(["\ud83d lone high half"])",
-        R"(["\u12G4"])",
-        R"({"a" 1})",
-        R"({"a": 1 "b": 2})",
-        R"({1: 2})",
-        "[1 2]",
-        "[,1]",
-        "{,}",
-        "[1,,2]",
-        "[tru]",
-        "/* never closed",
-        "[1] /* never closed",
-    };
     Json::CharReaderBuilder settings;
     settings["collectComments"] = false;
     const std::unique_ptr<Json::CharReader> jsoncpp(settings.newCharReader());
-    for (const std::string text : texts) {
+    for (const std::string text : kJsonTextCases) {
         Json::Value ours;
         Json::Value theirs;
         std::string errors;

@@ -7,6 +7,7 @@
 //   fonts.json           -> fonts/<name>.fnt (text bitmap-font descriptions) and their pages
 //   particles.json       -> <dir>/par/<name>.plist (particle-system property lists) and their
 //                           textures, each drawn as a soft white dot
+//   shaders/*.vsh, *.fsh -> raw/ as they are (the sprite looks' shader sources)
 
 #include <json/value.h>
 
@@ -357,13 +358,27 @@ bool packParticles(PackContext& ctx) {
     return ok;
 }
 
+// Sources without shaders pack none; the looks then leave their sprites as they are.
+bool packShaders(PackContext& ctx) {
+    const fs::path dir = ctx.source / "ui" / "shaders";
+    if (!fs::is_directory(dir)) return true;
+    bool ok = true;
+    for (const auto& item : fs::directory_iterator(dir)) {
+        const fs::path& file = item.path();
+        if (file.extension() != ".vsh" && file.extension() != ".fsh") continue;
+        ok = copyTree(ctx, file, ctx.out / "raw" / file.filename()) && ok;
+    }
+    return ok;
+}
+
 bool packUi(PackContext& ctx) {
     const bool strings = packStrings(ctx);
     const bool sounds = packSounds(ctx);
     const bool sheets = packSheets(ctx);
     const bool fonts = packFonts(ctx);
     const bool particles = packParticles(ctx);
-    return strings && sounds && sheets && fonts && particles;
+    const bool shaders = packShaders(ctx);
+    return strings && sounds && sheets && fonts && particles && shaders;
 }
 
 const PackStepRegistrar registrar("ui", packUi);

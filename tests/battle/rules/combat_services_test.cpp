@@ -16,6 +16,7 @@
 #include "battle/scene/tower_construct_pop.h"
 #include "battle/units/bullet.h"
 #include "battle/units/enemy.h"
+#include "battle/units/enemy_default.h"
 #include "battle/units/skill.h"
 #include "battle/units/tower.h"
 #include "gamedata/bullet_data.h"
@@ -84,6 +85,7 @@ public:
         alive = true;
         collideRect = engine::Rect(centre.x - size / 2, centre.y - size / 2, size, size);
     }
+    Enemy* func() override { return this; }
     void setDamage(Bullet* bullet, BulletData* data, float mul) override {
         (void)bullet;
         (void)data;
@@ -501,8 +503,8 @@ TEST_F(CombatEffectsTest, HitFlashesByTowerKindAndGameSpeed) {
     for (const char* set : {"a", "b", "c", "d"}) {
         for (int i = 1; i <= 4; ++i) addFrame(std::string("effect/damage_fx_") + set + std::to_string(i) + ".webp");
     }
-    Enemy enemy;
-    enemy.sprite = engine::Sprite::create();
+    Enemy_Default enemy;
+    enemy.sprite = CCTouchSprite::createWithSpriteFrameName(nullptr, nullptr, nullptr, nullptr, nullptr);
     enemy.sprite->retain();
     enemy.sprite->setContentSize(engine::Size(40, 60));
     scene->unitLayer->addChild(enemy.sprite);

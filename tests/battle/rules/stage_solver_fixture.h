@@ -78,6 +78,7 @@ using Journal = std::vector<std::string>;
 class TestEnemy : public Enemy {
 public:
     TestEnemy(Journal* journal_, std::string name_) : journal(journal_), name(std::move(name_)) {}
+    Enemy* func() override { return this; }
     void onTimer(float dt) override {
         (void)dt;
         if (journal) journal->push_back(name + ".tick");

@@ -234,8 +234,6 @@ TEST_F(StepTest, OffScreenWarningPointsAtTheFirstEnemyNearAHiddenGoal) {
     };
     for (const Case& c : cases) {
         TestEnemy* enemy = addTestEnemy(solver, "walker");
-        enemy->sprite = engine::Sprite::create();
-        enemy->sprite->retain();
         enemy->sprite->setPosition(c.at);
         enemy->goals.assign(c.lastLeg ? 1 : 2, engine::Vec2(36, 10));
         enemy->waypoints.assign(10, engine::Vec2(0, 0));

@@ -65,12 +65,30 @@ TEST_F(BulletTest, ArrowStaysInTheGroundForAQuarterSecond) {
                       arrowGroundPicture(arrow->sprite->getRotation()).frame));
         EXPECT_EQ(ends[0]->getPosition(), arrow->sprite->getPosition());
         EXPECT_FALSE(arrow->sprite->isVisible());
+        engine::ReleasePool::instance().drain();
+        EXPECT_EQ(arrow->getReferenceCount(), 2u) << "the test's and the animation's";
         run(0.2f);
         EXPECT_EQ(endSprites(scene->bulletLayer, {arrow}).size(), 1u);
         run(0.1f);
         EXPECT_TRUE(endSprites(scene->bulletLayer, {arrow}).empty());
         EXPECT_EQ(arrow->sprite->getParent(), nullptr) << "ended";
+        EXPECT_EQ(arrow->getReferenceCount(), 1u) << "only the test's";
         solver->removeAllEnemy();
+    }
+}
+
+// The board torn down while an end animation runs (the battle left) frees the shot with it.
+TEST_F(BulletTest, EndAnimationCutShortStillFreesTheShot) {
+    for (int kind : {tower_kind_archer, tower_kind_bomb, tower_kind_blizzard}) {
+        Bullet* shot = fire(tower(kind, block(kind == tower_kind_bomb ? 60 : 0, 0)), nullptr);
+        flyOut(shot);
+        ASSERT_EQ(shot->endAnim, 1) << kind;
+        const std::vector<engine::Sprite*> ends = endSprites(scene->bulletLayer, held);
+        ASSERT_EQ(ends.size(), 1u) << kind;
+        engine::ReleasePool::instance().drain();
+        EXPECT_EQ(shot->getReferenceCount(), 2u) << kind;
+        ends[0]->removeFromParentAndCleanup(true);
+        EXPECT_EQ(shot->getReferenceCount(), 1u) << kind;
     }
 }
 

@@ -121,4 +121,15 @@ TEST_F(HeroBuffTest, AHeroWithoutItsSkillRecordGivesNothing) {
     EXPECT_FALSE(archer->buffEffect->isVisible());
 }
 
+TEST_F(HeroBuffTest, APeriodBelowTheStepPulsesOnceAStepWithoutPilingUp) {
+    record(tower_kind_hero_1)->bullet.b_reloadtime = 0.001f;
+    Tower* archer = buildAt(tower_kind_archer, 4, 4);
+    Tower* hero = buildAt(tower_kind_hero_1, 5, 4);
+    tick(hero, 600);
+    EXPECT_LE(hero->reloadElapsed, hero->getReloadThreshold());
+    archer->setBuff(1, 0.0f);
+    tick(hero, 1);
+    EXPECT_FLOAT_EQ(archer->data->bullet.attackBonus, 3.0f);
+}
+
 }  // namespace

@@ -144,10 +144,10 @@ TEST_F(TowerTest, ASpeedBuffAtOrAboveTheReloadLeavesTheClockBounded) {
     EXPECT_FLOAT_EQ(tower->getReloadThreshold(), 0.01f);
     enemyAt(10);
     tick(tower, 600);
-    // One trigger a step; the clock keeps only the step's surplus over the floor (without the
-    // floor it would gain a whole second a step).
+    // One trigger a step, and the clock stays below the floor (without the floor it would gain
+    // a whole second a step).
     EXPECT_EQ(solver->bulletList.size(), 600u);
-    EXPECT_LT(tower->reloadElapsed, 600 * (StageSolver::kFixedStep - 0.01f) + 0.01f);
+    EXPECT_LE(tower->reloadElapsed, 0.01f);
     EXPECT_GE(tower->reloadElapsed, 0.0f);
 }
 
@@ -449,6 +449,19 @@ TEST_F(TowerTest, AFreezeWhosePictureIsGoneStillEnds) {
     tower->setStopTouch();
     EXPECT_FALSE(tower->stopped);
     EXPECT_EQ(tower->image->getChildByTag(Tower::kStopEffectTag), nullptr);
+}
+
+TEST_F(TowerTest, AFreezeWithoutItsFramesShowsNothingAndEndsAsUsual) {
+    for (int i = 0; i < 7; ++i) {
+        engine::SpriteFrameCache::getInstance()->removeSpriteFrameByName("effect/boss3_tower_attack_start" +
+                                                                         std::to_string(i) + ".webp");
+    }
+    Tower* tower = build(tower_kind_cold);
+    tower->setStop(nullptr, 0.5f, 1);
+    EXPECT_TRUE(tower->stopped);
+    EXPECT_EQ(tower->image->getChildByTag(Tower::kStopEffectTag), nullptr);
+    tick(tower, 31);
+    EXPECT_FALSE(tower->stopped);
 }
 
 TEST_F(TowerTest, ANewFreezeDuringTheLastOnesBreakKeepsItsPicture) {

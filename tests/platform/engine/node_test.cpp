@@ -85,6 +85,13 @@ TEST_F(NodeTest, ChildrenAreOrderedByZThenArrival) {
     EXPECT_EQ(names(parent), (std::vector<std::string>{"e-1", "a0", "c0", "b-1", "d5"}));
     parent->reorderChild(parent->getChildByName("a0"), 0);
     EXPECT_EQ(names(parent), (std::vector<std::string>{"e-1", "c0", "b-1", "a0", "d5"}));
+    // Down behind every sibling of the lower z, and up past all of them.
+    parent->getChildByName("d5")->setLocalZOrder(-1);
+    EXPECT_EQ(names(parent), (std::vector<std::string>{"e-1", "d5", "c0", "b-1", "a0"}));
+    parent->getChildByName("e-1")->setLocalZOrder(9);
+    EXPECT_EQ(names(parent), (std::vector<std::string>{"d5", "c0", "b-1", "a0", "e-1"}));
+    parent->getChildByName("c0")->setLocalZOrder(-3);
+    EXPECT_EQ(names(parent), (std::vector<std::string>{"c0", "d5", "b-1", "a0", "e-1"}));
 }
 
 TEST_F(NodeTest, LookupByTagAndNameFindsTheFirstMatch) {

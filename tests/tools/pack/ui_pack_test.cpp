@@ -7,7 +7,9 @@
 #include <string>
 
 #include "platform/engine/bm_font.h"
+#include "kit/sprite_effects.h"
 #include "platform/engine/file_utils.h"
+#include "platform/engine/gl_program.h"
 #include "platform/engine/label.h"
 #include "platform/engine/particle_system.h"
 #include "platform/engine/ref.h"
@@ -117,6 +119,14 @@ TEST_F(UiPack, TheParticleSystemsLoadWithTheirTextures) {
     EXPECT_EQ(trail->getTexture()->getPixelsWide(), 16u);
     for (int i = 0; i < 30; ++i) trail->update(1.0f / 60);
     EXPECT_GT(trail->getParticleCount(), 0);
+}
+
+// The invisible look of an enemy needs its shader files in the packed content, or the enemy
+// would look the same while no projectile hurts it.
+TEST_F(UiPack, TheInvisibleLookBuildsFromThePackedShaders) {
+    engine::GLProgram* program = vlutils::effectProgram(vlutils::kEffectVertexShader, vlutils::kBlurAlphaFragmentShader);
+    EXPECT_NE(program, nullptr);
+    engine::GLProgramCache::destroyInstance();
 }
 
 TEST(UiPackSources, ABrokenSourceFailsTheStepWithItsName) {

@@ -1,0 +1,69 @@
+#include "battle/units/enemy_boss5.h"
+
+#include "app/app_manager.h"
+#include "battle/rules/stage_solver.h"
+#include "battle/units/boss_abilities.h"
+#include "gamedata/boss_data.h"
+#include "gamedata/game_raw_data.h"
+
+namespace {
+
+// Time of the cast picture of a boss that is already dead.
+constexpr float kDeadCastTime = 0.15f;
+
+}  // namespace
+
+void Enemy_Boss5::initData(int side) {
+    Enemy::initData(side);
+    AppManager* app = AppManager::sharedAppManager();
+    bossData = app && app->gameRawData ? app->gameRawData->getBossData(kind) : nullptr;
+}
+
+void Enemy_Boss5::die(bool killed) {
+    if (solver) solver->bossKilled = 1;
+    Enemy::die(killed);
+}
+
+void Enemy_Boss5::checkSkill(float dt) {
+    Enemy::checkSkill(dt);
+    if (!bossData) return;
+    if (exiting || inPortal || casting || oneShotRunning) return;
+    if (bossAbilityDue(healTimer, dt, bossData->enemy_heal_trigger_time)) {
+        if (alive) {
+            runAni_heal();
+        } else {
+            runSkillEffectAni(kDeadCastTime);
+            runSkill_heal();
+        }
+    }
+    // A heal cast begun above puts the tower stop off to a later step.
+    if (exiting || inPortal || casting) return;
+    if (bossAbilityDue(towerStopTimer, dt, bossData->enemy_towerstop_trigger_time)) {
+        if (alive) {
+            runAni_stoptower();
+        } else {
+            runSkillEffectAni(kDeadCastTime);
+            runSkill_stoptower();
+        }
+    }
+}
+
+void Enemy_Boss5::runAni_heal() {
+    castBossAbility(this, [this] { runSkill_heal(); });
+}
+
+void Enemy_Boss5::runSkill_heal() {
+    oneShotRunning = false;
+    casting = false;
+    if (bossData) setHeal(bossData->enemy_heal_value);
+}
+
+void Enemy_Boss5::runAni_stoptower() {
+    castBossAbility(this, [this] { runSkill_stoptower(); });
+}
+
+void Enemy_Boss5::runSkill_stoptower() {
+    oneShotRunning = false;
+    casting = false;
+    if (bossData) stopTowersAround(this, *bossData);
+}
