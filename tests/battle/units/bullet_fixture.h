@@ -10,6 +10,7 @@
 
 #include "battle/units/bullet.h"
 #include "battle/units/enemy.h"
+#include "kit/cc_touch_sprite.h"
 #include "battle/units/tower.h"
 #include "gamedata/tower_data.h"
 #include "platform/engine/director.h"
@@ -25,9 +26,10 @@ namespace bullet_test {
 // reaches it.
 class TargetEnemy : public Enemy {
 public:
+    Enemy* func() override { return this; }
     TargetEnemy(engine::Vec2 at, float size) {
         alive = true;
-        sprite = engine::Sprite::create();
+        sprite = CCTouchSprite::createWithSpriteFrameName(nullptr, nullptr, nullptr, nullptr, nullptr);
         sprite->retain();
         sprite->setContentSize(engine::Size(size, size));
         sprite->setPosition(at);

@@ -146,8 +146,8 @@ protected:
         tower->imagePos = centre;
         tower->image = CCTouchSprite::createWithSpriteFrameName(nullptr, nullptr, nullptr, nullptr, nullptr);
         tower->image->setContentSize(engine::Size(60, 60));
+        // The tower's reference: its destructor gives it up.
         tower->image->retain();
-        kept.push_back(tower->image);
         return tower;
     }
 

@@ -18,6 +18,7 @@
 #include "battle/scene/tower_construct_pop.h"
 #include "battle/units/bullet.h"
 #include "battle/units/enemy.h"
+#include "kit/cc_touch_sprite.h"
 #include "battle/units/tower.h"
 #include "gamedata/enemy_data.h"
 #include "gamedata/game_raw_data.h"
@@ -61,10 +62,11 @@ public:
 // An enemy whose body is a square of `size` on its sprite at `centre`.
 class ProbeEnemy : public Enemy {
 public:
+    Enemy* func() override { return this; }
     ProbeEnemy(EnemyData* record, engine::Vec2 centre, float size, engine::Node* layer_) {
         alive = true;
         enemyData = record;
-        sprite = engine::Sprite::create();
+        sprite = CCTouchSprite::createWithSpriteFrameName(nullptr, nullptr, nullptr, nullptr, nullptr);
         sprite->retain();
         sprite->setContentSize(engine::Size(size, size));
         sprite->setPosition(centre);
