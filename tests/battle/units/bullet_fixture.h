@@ -10,9 +10,9 @@
 
 #include "battle/units/bullet.h"
 #include "battle/units/enemy.h"
-#include "kit/cc_touch_sprite.h"
 #include "battle/units/tower.h"
 #include "gamedata/tower_data.h"
+#include "kit/cc_touch_sprite.h"
 #include "platform/engine/director.h"
 #include "platform/engine/gl_view.h"
 #include "platform/engine/scene.h"
