@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/units/hero_buff_towers.h"
+#include "gamedata/tower_hero_lv_up_data.h"
 #include "tests/battle/units/hero_fixture.h"
 
 namespace {
@@ -129,6 +130,21 @@ TEST_F(HeroBuffTest, APeriodBelowTheStepPulsesOnceAStepWithoutPilingUp) {
     EXPECT_LE(hero->reloadElapsed, hero->getReloadThreshold());
     archer->setBuff(1, 0.0f);
     tick(hero, 1);
+    EXPECT_FLOAT_EQ(archer->data->bullet.attackBonus, 3.0f);
+}
+
+TEST_F(HeroBuffTest, TheHeroLevelWidensTheRangeFromTheNextPulse) {
+    auto* heroLine = new TowerHeroLvUpData();
+    heroLine->name = "tower_hero_1";
+    for (int level = 0; level < TowerHeroLvUpData::kLevelCount; ++level) heroLine->lv_up_range[level] = 0.5f * level;
+    manager->gameRawData->heroTowerLvUpList.push_back(heroLine);
+    Tower* hero = buildAt(tower_kind_hero_1, 4, 4);
+    Tower* archer = buildAt(tower_kind_archer, 9, 4);
+    triggerNow(hero);
+    EXPECT_FLOAT_EQ(archer->data->bullet.attackBonus, 0.0f) << "out of reach at level 0";
+    hero->heroLevel = 2;
+    hero->setHeroTowerLvData();
+    triggerNow(hero);
     EXPECT_FLOAT_EQ(archer->data->bullet.attackBonus, 3.0f);
 }
 
