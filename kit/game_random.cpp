@@ -19,6 +19,12 @@ void srand(uint32_t seed) {
     y = seed ^ kSeedMix;
 }
 
+void setNextForTesting(uint32_t value) {
+    // With x = 0 the next step gives y.
+    x = 0;
+    y = value;
+}
+
 uint32_t rand() {
     x = (x >> 2) + (x << 2) + y;
     y += x;

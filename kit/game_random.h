@@ -12,5 +12,7 @@ namespace vlutils {
 void srand();
 void srand(uint32_t seed);
 uint32_t rand();
+// Test hook: the next rand() returns `value`; the sequence goes on from there.
+void setNextForTesting(uint32_t value);
 
 }  // namespace vlutils
