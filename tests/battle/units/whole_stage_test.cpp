@@ -1,6 +1,6 @@
 // A whole stage of the packed sample content played out: the battle screen's own timer drives
-// the rules from the engine's frame loop (so deaths, end animations and freeze pictures finish
-// through their actions), the test calls the first wave as the wave button would and builds,
+// the rules from the engine's frame loop (so deaths and end animations finish through their
+// actions), the test calls the first wave as the wave button would and builds,
 // upgrades and sells basic towers as a player would from the ring pop-up. Each battle is played
 // twice from the same seed and must come out the same at every frame.
 
@@ -17,7 +17,6 @@
 #include "battle/rules/tower_back_ground_info.h"
 #include "battle/units/bullet.h"
 #include "battle/units/enemy.h"
-#include "battle/units/skill.h"
 #include "battle/units/tower.h"
 #include "gamedata/game_raw_data.h"
 #include "gamedata/tower_data.h"
@@ -39,10 +38,11 @@ constexpr int kFrameLimit = 60 * 60 * 12;  // twelve minutes of play: far more t
 
 // One order of the player: put `kind` on stage base `base` (building, or upgrading the tower
 // standing there), or sell what stands there (kind -1). Orders run in turn, each as soon as
-// the gold covers it.
+// the gold covers it and not before frame `from`.
 struct Order {
     int base;
     int kind;
+    int from = 0;
 };
 
 struct Plan {
@@ -104,7 +104,8 @@ protected:
         return f;
     }
 
-    // The enemy furthest along the live list that still walks: where a player aims a skill.
+    // The oldest enemy still walking, as a rule the one furthest along: where a player aims a
+    // skill.
     static Enemy* leadEnemy(const StageSolver* s) {
         for (Enemy* e : s->enemyList)
             if (e->alive && e->sprite) return e;
@@ -169,7 +170,7 @@ protected:
         size_t next = 0;
         for (int frame = 0; frame < kFrameLimit && !s->ended; ++frame) {
             if (frame == 60) s->stageWaveStart(640.0f, 680.0f);
-            while (next < plan.orders.size() && runOrder(s, plan.orders[next])) ++next;
+            while (next < plan.orders.size() && frame >= plan.orders[next].from && runOrder(s, plan.orders[next])) ++next;
             if (plan.castSkills && s->waveStarted && frame % 30 == 0) {
                 if (Enemy* lead = leadEnemy(s)) {
                     for (int skill = 0; skill < StageSolver::kSkillCount; ++skill)
@@ -209,23 +210,23 @@ protected:
     engine::Director* director = nullptr;
 };
 
-// A tower of each line on each of the given bases of the first stage (easy: three tiers a
-// line), each raised through its tiers in turn, with a sale and a rebuild on the way.
-Plan defence(const std::vector<int>& bases, int topTier) {
+// Towers on the four bases of the first stage that reach the enemies' route (easy: three
+// tiers a line). The starting gold pays for three lines; the bomb tower is sold in the second
+// wave and the fourth line built in its place. Then every tower is raised tier by tier.
+Plan defence() {
     Plan plan;
     plan.castSkills = true;
-    const int lines[4] = {tower_kind_archer, tower_kind_bomb, tower_kind_magician, tower_kind_cold};
-    const size_t n = bases.size();
-    for (size_t i = 0; i < n; ++i) plan.orders.push_back({bases[i], lines[i % 4]});
-    for (int tier = 1; tier <= topTier; ++tier)
-        for (size_t i = 0; i < n; ++i) plan.orders.push_back({bases[i], lines[i % 4] + tier});
-    plan.orders.push_back({bases[0], -1});
-    plan.orders.push_back({bases[0], tower_kind_archer});
+    plan.orders = {{6, tower_kind_archer}, {0, tower_kind_bomb},    {1, tower_kind_magician},
+                   {0, -1, 60 * 40},       {0, tower_kind_cold},    {3, tower_kind_archer}};
+    for (int tier = 1; tier <= 2; ++tier) {
+        for (Order o : {Order{6, tower_kind_archer}, Order{0, tower_kind_cold}, Order{1, tower_kind_magician},
+                        Order{3, tower_kind_archer}}) {
+            o.kind += tier;
+            plan.orders.push_back(o);
+        }
+    }
     return plan;
 }
-
-// The bases of the first stage that reach the enemies' route, the best first.
-const std::vector<int> kCoveringBases = {6, 0, 1, 3};
 
 // Nothing built: every enemy walks through, and the battle ends lost the same way twice.
 TEST_F(WholeStageTest, AnUndefendedStageIsLostAtEitherSpeedTheSameWayTwice) {
@@ -242,27 +243,38 @@ TEST_F(WholeStageTest, AnUndefendedStageIsLostAtEitherSpeedTheSameWayTwice) {
     }
 }
 
-// Towers on the bases in reach, raised as the gold comes, and the player skills cast at the
-// head of the enemies: the stage is won, at either speed, the same way twice.
-//
-// Disabled: the sample stages cannot be won with basic towers yet. Most of their bases lie
-// outside every tower's range of the enemies' shortest route (on the first stage four of the
-// eight reach 3 to 6 of its 51 cells, the others none), so even these four kill a few enemies
-// a wave and the kill gold never pays for the next tower.
-TEST_F(WholeStageTest, DISABLED_BuiltTowersWinAtEitherSpeedTheSameWayTwice) {
-    const Plan plan = defence(kCoveringBases, 2);
+// Towers on the bases in reach, a sale and a rebuild, and the player skills cast at the head
+// of the enemies: every line's shots fly, enemies die, and the battle plays to its end the same
+// way twice, at either speed.
+TEST_F(WholeStageTest, ADefendedStagePlaysToItsEndAtEitherSpeedTheSameWayTwice) {
+    const Plan plan = defence();
     for (int speed : {0, 1}) {
         SCOPED_TRACE(speed == 0 ? "normal speed" : "speed 1.5");
         const Battle first = play(0, 0, speed, plan, 4242);
         const Battle again = play(0, 0, speed, plan, 4242);
         EXPECT_EQ(first.ended, 1);
-        EXPECT_EQ(first.won, 1);
-        EXPECT_GT(first.life, 0.0f);
         EXPECT_GT(first.kills, 0);
         EXPECT_GT(first.casts, 0);
         EXPECT_EQ(first.kindsFired, 0xF) << "every line's shots flew";
-        EXPECT_EQ(first.ordersDone, static_cast<int>(plan.orders.size()));
+        EXPECT_GE(first.ordersDone, 5) << "the sale and the rebuild took place";
         EXPECT_EQ(firstDifference(first, again), -1);
+    }
+}
+
+// The same battle won.
+//
+// Disabled: the sample stages cannot be won with basic towers yet. Most of their bases lie
+// outside every tower's range of the enemies' shortest route (on the first stage four of the
+// eight reach 3 to 6 of its 51 cells, the others none), so even towers on these four kill a
+// few enemies a wave, and the kill gold never pays for the next tower.
+TEST_F(WholeStageTest, DISABLED_BuiltTowersWinAtEitherSpeed) {
+    const Plan plan = defence();
+    for (int speed : {0, 1}) {
+        SCOPED_TRACE(speed == 0 ? "normal speed" : "speed 1.5");
+        const Battle battle = play(0, 0, speed, plan, 4242);
+        EXPECT_EQ(battle.won, 1);
+        EXPECT_GT(battle.life, 0.0f);
+        EXPECT_EQ(battle.ordersDone, static_cast<int>(plan.orders.size()));
     }
 }
 
