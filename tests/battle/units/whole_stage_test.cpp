@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "battle/units/bullet.h"
 #include "battle/units/enemy.h"
 #include "battle/units/tower.h"
+#include "gamedata/enemy_kind.h"
 #include "gamedata/game_raw_data.h"
 #include "gamedata/tower_data.h"
 #include "gamedata/tower_kind.h"
@@ -48,6 +50,7 @@ struct Order {
 struct Plan {
     std::vector<Order> orders;
     bool castSkills = false;  // fire, meteor and sticky poison at the head of the enemies
+    float life = 0.0f;        // the battle's life instead of the stage's, when above 0
 };
 
 // What one frame left behind, flattened: life, gold, mana, kills, the unit counts, and each
@@ -64,6 +67,9 @@ struct Battle {
     int casts = 0;
     int towersAtEnd = 0;
     int kindsFired = 0;  // bit per tower class whose shots were seen in flight
+    int wavesCalled = 0;
+    int waveTotal = 0;
+    std::set<int> enemyKinds;  // every kind that walked
 };
 
 class WholeStageTest : public solver_test::SolverTest {
@@ -163,6 +169,7 @@ protected:
         }
         StageSolver* s = scene->stageSolver;
         s->startGame();
+        if (plan.life > 0.0f) s->stageData->setLife(plan.life);
         engine::Scene* root = engine::Scene::create();
         root->addChild(scene);
         director->runWithScene(root);
@@ -177,6 +184,7 @@ protected:
                         if (s->runSkill(skill, lead->sprite->getPosition())) ++battle.casts;
                 }
             }
+            for (const Enemy* e : s->enemyList) battle.enemyKinds.insert(e->kind);
             for (const Bullet* b : s->bulletList)
                 if (b->kind >= 0 && b->kind < 20) battle.kindsFired |= 1 << (b->kind / 5);
             director->mainLoop(kFrame);
@@ -188,6 +196,8 @@ protected:
         battle.kills = static_cast<int>(appData(9, 0));
         battle.ordersDone = static_cast<int>(next);
         battle.towersAtEnd = static_cast<int>(s->towerList.size());
+        battle.wavesCalled = s->waveCounter;
+        battle.waveTotal = s->waveTotal;
         // The battle has stopped; what was dying or ending plays out.
         for (int frame = 0; frame < 180; ++frame) director->mainLoop(kFrame);
         EXPECT_TRUE(s->enemyDieList.empty()) << "a death animation never ended";
@@ -259,6 +269,27 @@ TEST_F(WholeStageTest, ADefendedStagePlaysToItsEndAtEitherSpeedTheSameWayTwice) 
         EXPECT_GE(first.ordersDone, 5) << "the sale and the rebuild took place";
         EXPECT_EQ(firstDifference(first, again), -1);
     }
+}
+
+// The boss stage (stage 10, easy: necromancers that call the dead back, bats, the second boss)
+// with life enough to see every wave: each one comes, every enemy ends (killed or through the
+// goal, the boss included), and the battle ends won, the same way twice.
+TEST_F(WholeStageTest, EveryWaveOfTheBossStageComesAndEndsTheSameWayTwice) {
+    Plan plan;
+    plan.castSkills = true;
+    plan.life = 10000.0f;
+    plan.orders = {{5, tower_kind_archer}, {3, tower_kind_bomb}, {1, tower_kind_magician},
+                   {0, tower_kind_cold},   {5, tower_kind_bowman}, {3, tower_kind_midbomb}};
+    const Battle first = play(9, 0, 0, plan, 99);
+    const Battle again = play(9, 0, 0, plan, 99);
+    EXPECT_EQ(first.ended, 1);
+    EXPECT_EQ(first.won, 1);
+    EXPECT_GT(first.waveTotal, 0);
+    EXPECT_EQ(first.wavesCalled, first.waveTotal);
+    EXPECT_EQ(first.enemyKinds.count(enemy_kind_boss_2), 1u);
+    EXPECT_EQ(first.enemyKinds.count(enemy_kind_necromancer), 1u);
+    EXPECT_LT(first.life, plan.life) << "enemies came through";
+    EXPECT_EQ(firstDifference(first, again), -1);
 }
 
 // The same battle won.
