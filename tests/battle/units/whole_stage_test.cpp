@@ -16,6 +16,7 @@
 #include "battle/rules/stage_data.h"
 #include "battle/rules/stage_solver.h"
 #include "battle/rules/tower_back_ground_info.h"
+#include "battle/rules/wave_data.h"
 #include "battle/units/bullet.h"
 #include "battle/units/enemy.h"
 #include "battle/units/tower.h"
@@ -51,6 +52,7 @@ struct Plan {
     std::vector<Order> orders;
     bool castSkills = false;  // fire, meteor and sticky poison at the head of the enemies
     float life = 0.0f;        // the battle's life instead of the stage's, when above 0
+    bool callEarly = false;   // each wave called as soon as the button offers it
 };
 
 // What one frame left behind, flattened: life, gold, mana, kills, the unit counts, and each
@@ -177,6 +179,10 @@ protected:
         size_t next = 0;
         for (int frame = 0; frame < kFrameLimit && !s->ended; ++frame) {
             if (frame == 60) s->stageWaveStart(640.0f, 680.0f);
+            if (plan.callEarly && frame > 60 && frame % 30 == 0) {
+                const WaveData* wave = s->getNowWaveData();
+                if (wave && s->waveClock < wave->Delay) s->stageWaveStart(640.0f, 680.0f);
+            }
             while (next < plan.orders.size() && frame >= plan.orders[next].from && runOrder(s, plan.orders[next])) ++next;
             if (plan.castSkills && s->waveStarted && frame % 30 == 0) {
                 if (Enemy* lead = leadEnemy(s)) {
@@ -272,12 +278,13 @@ TEST_F(WholeStageTest, ADefendedStagePlaysToItsEndAtEitherSpeedTheSameWayTwice) 
 }
 
 // The boss stage (stage 10, easy: necromancers that call the dead back, bats, the second boss)
-// with life enough to see every wave: each one comes, every enemy ends (killed or through the
+// with life enough to see every wave, each called early: each one comes, every enemy ends (killed or through the
 // goal, the boss included), and the battle ends won, the same way twice.
 TEST_F(WholeStageTest, EveryWaveOfTheBossStageComesAndEndsTheSameWayTwice) {
     Plan plan;
     plan.castSkills = true;
     plan.life = 10000.0f;
+    plan.callEarly = true;
     plan.orders = {{5, tower_kind_archer}, {3, tower_kind_bomb}, {1, tower_kind_magician},
                    {0, tower_kind_cold},   {5, tower_kind_bowman}, {3, tower_kind_midbomb}};
     const Battle first = play(9, 0, 0, plan, 99);
