@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,8 +61,20 @@ struct Plan {
 // live unit's position and hit points.
 using Frame = std::vector<double>;
 
+// A frame's values folded into 64 bits (FNV-1a over their bytes): a long battle's record stays
+// small, and two frames that differ in any value differ here too.
+uint64_t digest(const Frame& frame) {
+    uint64_t h = 14695981039346656037ull;
+    for (double v : frame) {
+        unsigned char bytes[sizeof v];
+        std::memcpy(bytes, &v, sizeof v);
+        for (unsigned char b : bytes) h = (h ^ b) * 1099511628211ull;
+    }
+    return h;
+}
+
 struct Battle {
-    std::vector<Frame> frames;
+    std::vector<uint64_t> frames;  // the digest of each frame
     int ended = 0;
     int won = 0;
     float life = 0.0f;
@@ -194,7 +208,7 @@ protected:
             for (const Bullet* b : s->bulletList)
                 if (b->kind >= 0 && b->kind < 20) battle.kindsFired |= 1 << (b->kind / 5);
             director->mainLoop(kFrame);
-            battle.frames.push_back(snapshot(s));
+            battle.frames.push_back(digest(snapshot(s)));
         }
         battle.ended = s->ended;
         battle.won = s->won;
@@ -274,6 +288,9 @@ TEST_F(WholeStageTest, ADefendedStagePlaysToItsEndAtEitherSpeedTheSameWayTwice) 
         EXPECT_EQ(first.kindsFired, 0xF) << "every line's shots flew";
         EXPECT_GE(first.ordersDone, 5) << "the sale and the rebuild took place";
         EXPECT_EQ(firstDifference(first, again), -1);
+        // The record sees the draws: another seed parts from it, or the equality proved nothing.
+        const Battle other = play(0, 0, speed, plan, 4243);
+        EXPECT_NE(firstDifference(first, other), -1);
     }
 }
 
