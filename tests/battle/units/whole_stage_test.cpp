@@ -81,7 +81,6 @@ struct Battle {
     int kills = 0;
     int ordersDone = 0;
     int casts = 0;
-    int towersAtEnd = 0;
     int kindsFired = 0;  // bit per tower class whose shots were seen in flight
     int wavesCalled = 0;
     int waveTotal = 0;
@@ -215,7 +214,6 @@ protected:
         battle.life = s->stageData->getLife();
         battle.kills = static_cast<int>(appData(9, 0));
         battle.ordersDone = static_cast<int>(next);
-        battle.towersAtEnd = static_cast<int>(s->towerList.size());
         battle.wavesCalled = s->waveCounter;
         battle.waveTotal = s->waveTotal;
         // The battle has stopped; what was dying or ending plays out.
