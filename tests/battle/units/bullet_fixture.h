@@ -12,6 +12,7 @@
 #include "battle/units/enemy.h"
 #include "battle/units/tower.h"
 #include "gamedata/tower_data.h"
+#include "kit/cc_touch_sprite.h"
 #include "platform/engine/director.h"
 #include "platform/engine/gl_view.h"
 #include "platform/engine/scene.h"
@@ -25,9 +26,10 @@ namespace bullet_test {
 // reaches it.
 class TargetEnemy : public Enemy {
 public:
+    Enemy* func() override { return this; }
     TargetEnemy(engine::Vec2 at, float size) {
         alive = true;
-        sprite = engine::Sprite::create();
+        sprite = CCTouchSprite::createWithSpriteFrameName(nullptr, nullptr, nullptr, nullptr, nullptr);
         sprite->retain();
         sprite->setContentSize(engine::Size(size, size));
         sprite->setPosition(at);

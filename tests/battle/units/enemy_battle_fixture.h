@@ -82,7 +82,6 @@ protected:
 
     void TearDown() override {
         solver->removeAllEnemy();
-        for (engine::Ref* ref : kept) ref->release();
         engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
         sheet->release();
         director->end();
@@ -146,8 +145,7 @@ protected:
         tower->imagePos = centre;
         tower->image = CCTouchSprite::createWithSpriteFrameName(nullptr, nullptr, nullptr, nullptr, nullptr);
         tower->image->setContentSize(engine::Size(60, 60));
-        tower->image->retain();
-        kept.push_back(tower->image);
+        tower->image->retain();  // the tower's own reference, released by its destructor
         return tower;
     }
 
@@ -175,7 +173,6 @@ protected:
     solver_test::RecordingScene* scene = nullptr;
     engine::Director* director = nullptr;
     engine::Texture2D* sheet = nullptr;
-    std::vector<engine::Ref*> kept;  // released at the end
 };
 
 }  // namespace enemy_test

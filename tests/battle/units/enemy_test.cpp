@@ -309,6 +309,64 @@ TEST_F(EnemyBaseTest, OneShotAnimationsPlayFasterAtTheFastGameSpeed) {
     }
 }
 
+// A plain enemy that reports its cast: when the skill fires and how long its effect shows.
+class CastProbe : public Enemy_Default {
+public:
+    void runSkillEffectAni(float duration) override { effectDurations.push_back(duration); }
+    void runSkill() override {
+        ++skillsRun;
+        otherAniEnd();
+    }
+    std::vector<float> effectDurations;
+    int skillsRun = 0;
+};
+
+TEST_F(EnemyBaseTest, ACastPlaysItsAnimationOnceThenFiresOrFiresAtOnceWithoutOne) {
+    struct Case {
+        int speedIndex;
+        bool animation;
+        float fires;  // seconds after the cast starts
+    } cases[] = {{0, true, 0.6f}, {1, true, 0.4f}, {0, false, 0.0f}};
+    setGrid({"..........", "..........", ".........."}, {{9, 1}});
+    for (const Case& c : cases) {
+        solver->speedIndex = c.speedIndex;
+        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+        addFramesOf(enemy_kind_orc, 64, 56);
+        EnemySpriteData* r = record(enemy_kind_orc);
+        r->eneym_skill_frame_time = 0.1f;
+        if (!c.animation) {
+            for (const auto& names : r->skillFrames.frameNames)
+                for (const std::string& name : names)
+                    engine::SpriteFrameCache::getInstance()->removeSpriteFrameByName("char/" + name + ".webp");
+        }
+        auto* enemy = new CastProbe();
+        SquadData squad;
+        squad.goals.push_back(engine::Vec2(9, 1));
+        enemy->init(enemy_kind_orc, 0, solver, &squad, &solver->grid, &solver->pathMap, sceneOf(solver)->unitLayer);
+        enemy->start(0, kCell, 0);
+        solver->enemyList.push_back(enemy);
+        enemy->runAni(2, 0, 0);
+        EXPECT_EQ(enemy->casting, c.animation);
+        // Six frames of 0.1 s, divided by the game speed; without frames the record's delay.
+        ASSERT_EQ(enemy->effectDurations.size(), 1u);
+        EXPECT_FLOAT_EQ(enemy->effectDurations[0], c.animation ? c.fires : 0.1f);
+        const GridCell before = enemy->cell;
+        const engine::Vec2 at = enemy->sprite->getPosition();
+        float t = 0;
+        while (enemy->skillsRun == 0 && t < 2) {
+            enemy->onMove(StageSolver::kFixedStep, 5.0f);  // a cast holds the walk
+            EXPECT_EQ(enemy->sprite->getPosition(), at);
+            run(0.01f);
+            t += 0.01f;
+        }
+        EXPECT_EQ(enemy->skillsRun, 1);
+        EXPECT_NEAR(t, c.fires, 0.015f) << c.speedIndex << c.animation;
+        EXPECT_FALSE(enemy->casting);
+        EXPECT_EQ(enemy->cell, before);
+        enemy->alive = false;
+    }
+}
+
 // ---- hit-point bar ------------------------------------------------------------------------------
 
 TEST_F(EnemyBaseTest, TheHitPointBarShowsTheRatioTintedRedBelowAFifth) {

@@ -36,6 +36,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 // An enemy that records, stamped with the battle time, what the skill areas give it.
 class ProbeEnemy : public Enemy {
 public:
+    Enemy* func() override { return this; }
     struct Hit {
         bool damage;  // false: the side effects (slow, poison)
         float at;

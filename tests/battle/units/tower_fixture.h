@@ -27,6 +27,7 @@
 #include "gamedata/tower_hero_lv_up_data.h"
 #include "gamedata/tower_kind.h"
 #include "kit/game_random.h"
+#include "kit/cc_touch_sprite.h"
 #include "platform/engine/director.h"
 #include "platform/engine/file_utils.h"
 #include "platform/engine/gl_view.h"
@@ -61,10 +62,11 @@ public:
 // An enemy whose body is a square of `size` on its sprite at `centre`.
 class ProbeEnemy : public Enemy {
 public:
+    Enemy* func() override { return this; }
     ProbeEnemy(EnemyData* record, engine::Vec2 centre, float size, engine::Node* layer_) {
         alive = true;
         enemyData = record;
-        sprite = engine::Sprite::create();
+        sprite = CCTouchSprite::createWithSpriteFrameName(nullptr, nullptr, nullptr, nullptr, nullptr);
         sprite->retain();
         sprite->setContentSize(engine::Size(size, size));
         sprite->setPosition(centre);

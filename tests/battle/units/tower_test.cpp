@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/units/archer_towers.h"
+#include "battle/units/enemy_default.h"
 #include "battle/units/hero_tower.h"
 #include "battle/units/magic_towers.h"
 #include "battle/units/slow_towers.h"
@@ -406,7 +407,7 @@ TEST_F(TowerTest, TheFreezePicturesFollowTheCaster) {
     for (const Case& c : {Case{43, 4}, {44, 5}, {42, 3}, {7, 3}}) {
         SCOPED_TRACE(c.casterKind);
         Tower* tower = build(tower_kind_bomb);
-        Enemy caster;
+        Enemy_Default caster;
         caster.kind = c.casterKind;
         tower->setStop(&caster, 10.0f, 2);
         EXPECT_EQ(tower->stopEffect, c.set);
