@@ -3,6 +3,7 @@
 // the build cursor, the upgrade gate, tiers and branches, the clusters and the chances of the
 // skill pass. Where a decision needs given draws the test scripts the game generator.
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -160,6 +161,15 @@ TEST_F(AutoPlayTest, NextWaveIsCalledWhenFewEnemiesLiveAndTheCallIsOffered) {
     }
 }
 
+TEST_F(AutoPlayTest, ABattleThatEndedInTheStepBuysNothingMore) {
+    start({{2, 10}});
+    solver->stageData->setResource(1000);
+    solver->endGame(false);
+    solver->onTimerAuto(1.0f);
+    EXPECT_TRUE(solver->towerList.empty());
+    EXPECT_EQ(solver->stageData->getResource(), 1000.0f);
+}
+
 TEST_F(AutoPlayTest, WaveCallIsShownWhileTheNextWavesGaugeFills) {
     start({});
     engine::Node* call = sceneOf(solver)->waveButton;
@@ -268,6 +278,24 @@ TEST_F(AutoPlayTest, OfferDecidesWhatIsBought) {
             steps(solver, 1);
         }
     }
+}
+
+TEST_F(AutoPlayTest, AKindWithoutItsRecordIsNeverBought) {
+    start({{2, 10}});
+    solver->stageData->setResource(1000);
+    // A damaged table without the alchemist: the offer still names it.
+    std::vector<TowerData*>& records = raw().towerList;
+    TowerData* alchemist = raw().getTowerData(kTowerKindNames[19]);
+    ASSERT_NE(alchemist, nullptr);
+    records.erase(std::find(records.begin(), records.end(), alchemist));
+    pop->scripted = true;
+    pop->kinds[3] = 19;
+    pop->enabled[3] = true;
+    solver->chkAutoTowerBuild();
+    records.push_back(alchemist);
+    EXPECT_TRUE(solver->towerList.empty());
+    EXPECT_EQ(solver->stageData->getResource(), 1000.0f);
+    EXPECT_EQ(solver->autoLineCursor, 1);
 }
 
 TEST_F(AutoPlayTest, AllBasesBuiltIsNotedByThePassThatFindsNone) {
