@@ -189,8 +189,8 @@ public:
     // Lines in the order auto-play builds them: slow, archer, bomb, magic.
     static constexpr int kAutoLineOrder[kLineCount] = {3, 0, 1, 2};
     void setAuto(bool on);
-    // One pass each: build on a free base near the paths, upgrade the weakest busy tower, cast a
-    // skill on the largest group of enemies.
+    // One pass each: build on the free base nearest a spawn point or goal, upgrade the weakest
+    // busy tower, cast a skill on the largest group of enemies.
     void chkAutoTowerBuild();
     void chkAutoTowerUp();
     void chkAutoSkill();
