@@ -26,6 +26,12 @@ void srand(uint32_t seed) {
     y = seed ^ kSeedMix;
 }
 
+void setNextForTesting(uint32_t value) {
+    // With x = 0 the next step gives y.
+    x = 0;
+    y = value;
+}
+
 uint32_t rand() {
     if (nextScripted < scripted.size()) return scripted[nextScripted++];
     x = (x >> 2) + (x << 2) + y;

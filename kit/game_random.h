@@ -13,6 +13,8 @@ namespace vlutils {
 void srand();
 void srand(uint32_t seed);
 uint32_t rand();
+// Test hook: the next rand() returns `value`; the sequence goes on from there.
+void setNextForTesting(uint32_t value);
 
 // Test hook: the next draws return these values, in order, before the generator runs on
 // (its state does not move while they are handed out). An empty list or a seeding ends the

@@ -2,9 +2,8 @@
 // skill-area damage, the hit flash, an enemy leaving through its last goal, the hero kill
 // reward, and the casting of the three player skills.
 //
-// The tower, projectile and skill factories make the class of each kind (the hero towers a
-// stand-in for now, the hero shots nothing yet); the enemy factory still makes the unit base and
-// hands it the kind.
+// The tower, projectile and skill factories make the class of each kind; the enemy factory still
+// makes the unit base and hands it the kind.
 
 #include <algorithm>
 
@@ -29,7 +28,12 @@
 #include "battle/units/enemy_boss5.h"
 #include "battle/units/enemy_default.h"
 #include "battle/units/flame_bullet.h"
-#include "battle/units/hero_tower.h"
+#include "battle/units/force_missile_bullet.h"
+#include "battle/units/force_multi_bullet.h"
+#include "battle/units/hero_buff_towers.h"
+#include "battle/units/hero_bullets.h"
+#include "battle/units/hero_force_towers.h"
+#include "battle/units/hero_special_towers.h"
 #include "battle/units/magic_bullets.h"
 #include "battle/units/magic_towers.h"
 #include "battle/units/skill.h"
@@ -173,9 +177,16 @@ Bullet* createBullet(int kind) {
         case tower_kind_frozen: return new FrozenBullet();
         case tower_kind_blizzard: return new BlizzardBullet();
         case tower_kind_alchemist: return new AlchemistBullet();
+        case tower_kind_hero_4: return new SpecialGageBullet();
+        case tower_kind_hero_5: return new SpecialTimeBullet();
+        case tower_kind_hero_6: return new SpecialRandomBullet();
+        case tower_kind_hero_7: return new ForceMissileBullet();
+        case tower_kind_hero_8: return new ForceRapidBullet();
+        case tower_kind_hero_9: return new ForceMultiBullet();
         default: break;
     }
-    if (kind >= tower_kind_hero_1 && kind <= tower_kind_hero_9) return nullptr;
+    // The buff heroes never shoot.
+    if (kind >= tower_kind_hero_1 && kind <= tower_kind_hero_3) return nullptr;
     return new ArcherBullet();
 }
 
@@ -202,9 +213,16 @@ Tower* createTower(int kind) {
         case tower_kind_frozen: return new Frozen();
         case tower_kind_blizzard: return new Blizzard();
         case tower_kind_alchemist: return new Alchemist();
-        default:
-            if (kind >= tower_kind_hero_1 && kind <= tower_kind_hero_9) return new HeroTower();
-            return new Archer();
+        case tower_kind_hero_1: return new HeroBuffAttack();
+        case tower_kind_hero_2: return new HeroBuffRange();
+        case tower_kind_hero_3: return new HeroBuffSpeed();
+        case tower_kind_hero_4: return new HeroSpecialGage();
+        case tower_kind_hero_5: return new HeroSpecialTime();
+        case tower_kind_hero_6: return new HeroSpecialRandom();
+        case tower_kind_hero_7: return new HeroForceMissile();
+        case tower_kind_hero_8: return new HeroForceRapid();
+        case tower_kind_hero_9: return new HeroForceMulti();
+        default: return new Archer();
     }
 }
 
@@ -246,7 +264,7 @@ void StageSolver::addBullet(float x, float y, Tower* tower, Enemy* enemy, float 
     if (!tower) return;
     const int kind = tower->kind;
     Bullet* bullet = createBullet(kind);
-    // The buff heroes never shoot; the other heroes' shots are not built yet.
+    // The buff heroes never shoot.
     if (!bullet) return;
     bullet->init(kind, x, y, this, &grid, tower, enemy, owner ? owner->bulletLayer : nullptr, delay);
     bulletList.push_back(bullet);

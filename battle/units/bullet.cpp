@@ -208,7 +208,12 @@ void Bullet::onTimer(float dt) {
         armed = checkCrossGround(this, armPoint.x, armPoint.y) >= 0.0f || e >= kArmShare * t;
         return;
     }
+    testHits(e);
+}
 
+void Bullet::testHits(float e) {
+    const float t = flightTime;
+    const bool homing = data.b_enemyfollow == 1 && target;
     const bool splash = data.b_effectrange >= 1;
     const bool testing = e >= kFirstHitShare * t;
     const bool late = e > kGiveUpShare * t;

@@ -124,6 +124,8 @@ protected:
     void fly(float e, float dt, engine::Vec2 goal);
     // The line phase's goal: the target's picture when homing, else the aim point.
     engine::Vec2 lineGoal(bool homing) const;
+    // The hit table of an armed shot at flight time e: explode, strike, vanish or fly on.
+    void testHits(float e);
     // The three outcomes of the hit table.
     void explode();
     void strike();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "battle/units/bullet.h"
 #include "battle/units/enemy.h"
 #include "battle/units/enemy_default.h"
+#include "battle/units/force_multi_bullet.h"
+#include "battle/units/hero_bullets.h"
 #include "battle/units/skill.h"
 #include "battle/units/tower.h"
 #include "gamedata/bullet_data.h"
@@ -248,7 +251,7 @@ TEST_F(CombatTest, TheUpgradePopUpOpensOnTowerAndHeroBasesOnly) {
     EXPECT_TRUE(pop->scrolled);
 }
 
-TEST_F(CombatTest, HeroTowersFireNothingYetButStillCountAShot) {
+TEST_F(CombatTest, BuffHeroesFireNothingButStillCountAShot) {
     TowerBackGroundInfo base(1, 1, TowerBackGroundInfo::kHeroBase, 0);
     for (int kind : {tower_kind_hero_1, tower_kind_hero_2, tower_kind_hero_3, tower_kind_archer, tower_kind_hero_4,
                      tower_kind_hero_9}) {
@@ -257,12 +260,14 @@ TEST_F(CombatTest, HeroTowersFireNothingYetButStillCountAShot) {
         solver->addBullet(10, 20, &tower, nullptr, 0.25f);
     }
     EXPECT_EQ(solver->bulletSerial, 6);
-    ASSERT_EQ(solver->bulletList.size(), 1u);
+    ASSERT_EQ(solver->bulletList.size(), 3u);
     Bullet* first = solver->bulletList.front();
     EXPECT_EQ(first->kind, tower_kind_archer);
     EXPECT_EQ(first->layer, scene->bulletLayer);
     EXPECT_FLOAT_EQ(first->launchDelay, 0.25f);
     EXPECT_EQ(first->serial, 4);
+    EXPECT_NE(dynamic_cast<SpecialGageBullet*>(*std::next(solver->bulletList.begin())), nullptr);
+    EXPECT_NE(dynamic_cast<ForceMultiBullet*>(solver->bulletList.back()), nullptr);
     solver->removeAllBullet();
 }
 

@@ -10,7 +10,9 @@
 
 #include "battle/units/archer_towers.h"
 #include "battle/units/enemy_default.h"
-#include "battle/units/hero_tower.h"
+#include "battle/units/hero_buff_towers.h"
+#include "battle/units/hero_force_towers.h"
+#include "battle/units/hero_special_towers.h"
 #include "battle/units/magic_towers.h"
 #include "battle/units/slow_towers.h"
 #include "platform/engine/event_listener.h"
@@ -556,28 +558,14 @@ TEST_F(TowerTest, TheFactoryBuildsEachKindsClass) {
                            : kind == tower_kind_wizard   ? dynamic_cast<Wizard*>(tower) != nullptr
                            : kind == tower_kind_warlock  ? dynamic_cast<Warlock*>(tower) != nullptr
                            : kind == tower_kind_blizzard ? dynamic_cast<Blizzard*>(tower) != nullptr
-                           : kind >= tower_kind_hero_1   ? dynamic_cast<HeroTower*>(tower) != nullptr
+                           : kind == tower_kind_hero_2   ? dynamic_cast<HeroBuffRange*>(tower) != nullptr
+                           : kind == tower_kind_hero_5   ? dynamic_cast<HeroSpecialTime*>(tower) != nullptr
+                           : kind == tower_kind_hero_8   ? dynamic_cast<HeroForceRapid*>(tower) != nullptr
                                                          : true;
         EXPECT_TRUE(right);
         EXPECT_EQ(tower->towerClass, kind >= tower_kind_hero_1 ? 4 : kind / 5);
     }
     EXPECT_NE(dynamic_cast<Archer*>(solver->towerList.front()), nullptr);
-}
-
-TEST_F(TowerTest, HeroKindsBuildButNeitherShootNorBuff) {
-    Tower* hero = build(tower_kind_hero_5, false);
-    Tower* archer = build(tower_kind_archer);
-    enemyAt(10);
-    tick(hero, 61);
-    EXPECT_TRUE(hero->built);
-    EXPECT_TRUE(hero->image->isVisible());
-    tick(hero, 300);
-    EXPECT_TRUE(solver->bulletList.empty());
-    EXPECT_FLOAT_EQ(archer->data->bullet.attackBonus, 0.0f);
-    // A freeze still runs out on it.
-    hero->setStop(nullptr, 0.5f, 3);
-    tick(hero, 31);
-    EXPECT_FALSE(hero->stopped);
 }
 
 TEST_F(TowerTest, RemovalTakesThePicturesOffTheBoard) {
