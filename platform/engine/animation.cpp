@@ -72,6 +72,9 @@ Animate* Animate::clone() const { return Animate::create(animation_); }
 
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
+    // A new start may be on a new node at the address of an old one: the cast is made again.
+    spriteOf_ = nullptr;
+    sprite_ = nullptr;
     currentFrame_ = -1;
     executedLoops_ = 0;
     safeRelease(originalFrame_);
@@ -87,8 +90,16 @@ void Animate::stop() {
     ActionInterval::stop();
 }
 
+Sprite* Animate::targetSprite() {
+    if (target_ != spriteOf_) {
+        spriteOf_ = target_;
+        sprite_ = dynamic_cast<Sprite*>(target_);
+    }
+    return sprite_;
+}
+
 void Animate::update(float t) {
-    auto* sprite = dynamic_cast<Sprite*>(target_);
+    Sprite* sprite = targetSprite();
     const auto& frames = animation_->getFrames();
     if (!sprite || frames.empty()) return;
     const unsigned loops = animation_->getLoops();
