@@ -85,6 +85,7 @@ private:
 
     Animation* animation_ = nullptr;
     std::vector<float> splitTimes_;  // start of each frame, as a fraction of one loop
+    bool splitsAscend_ = false;      // no start before the one ahead of it, none undefined
     Node* spriteOf_ = nullptr;  // the target the cast below was made for
     Sprite* sprite_ = nullptr;
     SpriteFrame* originalFrame_ = nullptr;
