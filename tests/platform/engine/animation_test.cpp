@@ -103,10 +103,10 @@ TEST_F(AnimateTest, EachStartDrivesItsOwnTarget) {
     EXPECT_EQ(other->getSpriteFrame()->getName(), "f1");
     EXPECT_EQ(sprite->getSpriteFrame()->getName(), "f1");
     other->stopAction(animate);
-    sprite->setSpriteFrame(original);
+    sprite->setSpriteFrame(frames[3]);
     plain->runAction(animate);
     play(3);
-    EXPECT_EQ(sprite->getSpriteFrame()->getName(), "original");
+    EXPECT_EQ(sprite->getSpriteFrame()->getName(), "f3");
     EXPECT_EQ(other->getSpriteFrame()->getName(), "f1");
     animate->release();
 }
