@@ -34,7 +34,9 @@ TEST_P(WholeBattleTest, AutoPlayEndsEveryLevelAtBothSpeedsTheSameWayTwice) {
             ASSERT_TRUE(first.ended) << where << ": still running after " << first.battleSeconds << " s";
             EXPECT_TRUE(first.won || first.life <= 0.0f) << where;
             EXPECT_GT(first.towersBuilt(), 0.0f) << where;
-            if (stage == 0 && level == 0) EXPECT_TRUE(first.won) << where << ": lost at wave " << first.waveCounter;
+            if (stage == 0 && level == 0) {
+                EXPECT_TRUE(first.won) << where << ": lost at wave " << first.waveCounter;
+            }
             const auto_battle::Outcome second = runner.play(stage, level, speed, kSeed, kBattleBound);
             EXPECT_TRUE(first.sameEnd(second)) << where << ": won " << first.won << "/" << second.won << ", life "
                                                << first.life << "/" << second.life << ", gold " << first.gold << "/"
