@@ -1,6 +1,7 @@
 // Every packed sample stage, played by auto-play alone in the stage mode at each level and at
 // both speeds, ends (won, or lost at life 0) within a generous bound of battle time, and a second
-// run from the same fresh save and seed ends the same way with the same play statistics.
+// run from the same fresh save and seed ends the same way with the same play statistics. The
+// easy level of the first stage is won at both speeds.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,9 @@ TEST_P(WholeBattleTest, AutoPlayEndsEveryLevelAtBothSpeedsTheSameWayTwice) {
             ASSERT_TRUE(first.ended) << where << ": still running after " << first.battleSeconds << " s";
             EXPECT_TRUE(first.won || first.life <= 0.0f) << where;
             EXPECT_GT(first.towersBuilt(), 0.0f) << where;
+            if (stage == 0 && level == 0) {
+                EXPECT_TRUE(first.won) << where << ": lost at wave " << first.waveCounter;
+            }
             const auto_battle::Outcome second = runner.play(stage, level, speed, kSeed, kBattleBound);
             EXPECT_TRUE(first.sameEnd(second)) << where << ": won " << first.won << "/" << second.won << ", life "
                                                << first.life << "/" << second.life << ", gold " << first.gold << "/"

@@ -238,17 +238,18 @@ protected:
     engine::Director* director = nullptr;
 };
 
-// Towers on the four bases of the first stage that reach the enemies' route (easy: three
-// tiers a line). The starting gold pays for three lines; the bomb tower is sold in the second
-// wave and the fourth line built in its place. Then every tower is raised tier by tier.
+// Towers on four bases of the first stage next to the enemies' routes (easy: three tiers a
+// line): the archer, then the magician, on the last stretch that every route shares, the bomb
+// where every route starts. The starting gold pays for three lines; the bomb tower is sold in
+// the second wave and the fourth line built in its place. Then every tower is raised tier by tier.
 Plan defence() {
     Plan plan;
     plan.castSkills = true;
-    plan.orders = {{6, tower_kind_archer}, {0, tower_kind_bomb},    {1, tower_kind_magician},
-                   {0, -1, 60 * 40},       {0, tower_kind_cold},    {3, tower_kind_archer}};
+    plan.orders = {{4, tower_kind_archer}, {1, tower_kind_bomb},    {5, tower_kind_magician},
+                   {1, -1, 60 * 40},       {1, tower_kind_cold},    {2, tower_kind_archer}};
     for (int tier = 1; tier <= 2; ++tier) {
-        for (Order o : {Order{6, tower_kind_archer}, Order{0, tower_kind_cold}, Order{1, tower_kind_magician},
-                        Order{3, tower_kind_archer}}) {
+        for (Order o : {Order{4, tower_kind_archer}, Order{1, tower_kind_cold}, Order{5, tower_kind_magician},
+                        Order{2, tower_kind_archer}}) {
             o.kind += tier;
             plan.orders.push_back(o);
         }
@@ -314,13 +315,8 @@ TEST_F(WholeStageTest, EveryWaveOfTheBossStageComesAndEndsTheSameWayTwice) {
     EXPECT_EQ(firstDifference(first, again), -1);
 }
 
-// The same battle won.
-//
-// Disabled: the sample stages cannot be won with basic towers yet. Most of their bases lie
-// outside every tower's range of the enemies' shortest route (on the first stage four of the
-// eight reach 3 to 6 of its 51 cells, the others none), so even towers on these four kill a
-// few enemies a wave, and the kill gold never pays for the next tower.
-TEST_F(WholeStageTest, DISABLED_BuiltTowersWinAtEitherSpeed) {
+// The same battle won at either speed, every order carried out.
+TEST_F(WholeStageTest, BuiltTowersWinAtEitherSpeed) {
     const Plan plan = defence();
     for (int speed : {0, 1}) {
         SCOPED_TRACE(speed == 0 ? "normal speed" : "speed 1.5");
