@@ -427,9 +427,15 @@ void PlayScene::OnClick_Stage_End() {
 
 void PlayScene::OnClick_Menu_End() {
     ::hideMidAd();
-    stopGame();
-    if (getTouchListener()) getTouchListener()->setEnabled(false);
-    goToMenu(false);
+    AppManager* manager = appManager();
+    if (manager && manager->getReviewClicked() && manager->getFullAdPoint() >= 1) {
+        // The ad covers the screen first; the way out follows once it is up.
+        manager->setFullAdPoint(0);
+        ::showFullAd();
+        scheduleOnce(&PlayScene::OnClick_playerresult_next_fullad_timer, 0.5f);
+        return;
+    }
+    leaveAfterResult();
 }
 
 void PlayScene::OnClick_Pause_GoMenu() {
