@@ -5,6 +5,7 @@
 // There is no range form: callers reduce the unsigned result themselves. Main thread only.
 
 #include <cstdint>
+#include <vector>
 
 namespace vlutils {
 
@@ -14,5 +15,10 @@ void srand(uint32_t seed);
 uint32_t rand();
 // Test hook: the next rand() returns `value`; the sequence goes on from there.
 void setNextForTesting(uint32_t value);
+
+// Test hook: the next draws return these values, in order, before the generator runs on
+// (its state does not move while they are handed out). An empty list or a seeding ends the
+// script.
+void scriptDraws(std::vector<uint32_t> draws);
 
 }  // namespace vlutils

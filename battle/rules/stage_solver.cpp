@@ -497,19 +497,6 @@ void StageSolver::onTimerSkill(float dt) {
     for (auto it = skillList.begin(); it != skillList.end(); ++it) (*it)->onTimer(dt);
 }
 
-void StageSolver::onTimerAuto(float dt) { (void)dt; }
-
-void StageSolver::setAuto(bool on) {
-    if (on) {
-        autoOn = 1;
-        autoAllBuilt = 0;
-        autoAllUpgraded = 0;
-        autoAccumulator = 0.0f;
-    } else {
-        autoOn = 0;
-    }
-}
-
 // --- removal -----------------------------------------------------------------------------------
 
 namespace {

@@ -11,11 +11,12 @@
 // Bodies: stage_solver.cpp (construction, flow, driver, removal, statistics, encyclopaedia),
 // stage_solver_waves.cpp (waves and spawning), stage_solver_paths.cpp (flow fields and route
 // display), stage_solver_collision.cpp (range, hit and area tests), stage_solver_combat.cpp
-// (factories and combat services).
+// (factories and combat services), stage_solver_auto.cpp (auto-play).
 
 #include <cstdint>
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/rules/ellipse_collision_test.h"
@@ -184,8 +185,23 @@ public:
     float checkCrossGroundSkill(Skill* skill, engine::Vec2 point) const;
     float checkCrossGroundSkill(Skill* skill, float x, float y) const;
 
-    // --- auto-play ---------------------------------------------------------------------------
+    // --- auto-play (stage_solver_auto.cpp) ------------------------------------------------------
+    // Lines in the order auto-play builds them: slow, archer, bomb, magic.
+    static constexpr int kAutoLineOrder[kLineCount] = {3, 0, 1, 2};
     void setAuto(bool on);
+    // One pass each: build on the free base nearest a spawn point or goal, upgrade the weakest
+    // busy tower, cast a skill on the largest group of enemies.
+    void chkAutoTowerBuild();
+    void chkAutoTowerUp();
+    void chkAutoSkill();
+    // The ranking orders of the passes; the sorts that use them are stable, so equal keys keep
+    // the order of the live lists and a battle repeats.
+    static bool towerMinDistAsc(const std::pair<TowerBackGroundInfo*, int>& a,
+                                const std::pair<TowerBackGroundInfo*, int>& b);
+    static bool towerInfoEnemyCntDes(const std::pair<TowerBackGroundInfo*, int>& a,
+                                     const std::pair<TowerBackGroundInfo*, int>& b);
+    static bool towerEnemyCntDes(const std::pair<Tower*, int>& a, const std::pair<Tower*, int>& b);
+    static bool pointcntDes(const std::pair<engine::Vec2, int>& a, const std::pair<engine::Vec2, int>& b);
 
     // ---- Combat services and player skills (stage_solver_combat.cpp) --------------------------
     // Declared here so the rules above can call them; the bodies live with the combat services.

@@ -96,6 +96,7 @@ bool PlayScene::init() {
     topLayer = engine::Node::create();
     addChild(topLayer, 10);
     waveButton = engine::Node::create();
+    waveButton->setVisible(false);  // until the wave clock offers a call
     earlyBonusLabel = makeBonusLabel();
     waveGoldLabel = makeBonusLabel();
     manaDisplay = engine::Node::create();
@@ -619,8 +620,9 @@ void PlayScene::setHeroTowerBuildBackState() {
 }
 
 void PlayScene::refresh_waveInfo(float progress, std::list<PointWave*> points) {
-    (void)progress;
     (void)points;
+    // The wave call is offered while the gauge of the next wave fills.
+    if (waveButton) waveButton->setVisible(progress > 0.0f);
 }
 
 void PlayScene::refresh_enemyWarnInfo(bool on, float x, float y) {

@@ -310,8 +310,8 @@ float Bullet::checkCrossGround(Bullet* b, float x, float y) { return checkCrossG
 void Bullet::checkCrossBulletEnemy(Bullet* b) {
     if (!b || !solver) return;
     for (Enemy* enemy : solver->enemyList) {
-        if (!enemy->alive || b->checkEnemyList(enemy)) continue;
-        if (b->checkCrossBullet(b, enemy) < 0.0f) continue;
+        // The overlap first: few enemies pass it, so the hit list is walked only for those.
+        if (!enemy->alive || b->checkCrossBullet(b, enemy) < 0.0f || b->checkEnemyList(enemy)) continue;
         b->hitEnemy(enemy);
         b->addEnemyList(enemy);
     }

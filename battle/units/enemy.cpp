@@ -356,7 +356,17 @@ void Enemy::showRunFrame(engine::Animation* animation, int frame) {
 
 void Enemy::runAni(Enemy_State state_, float dist, float dt) {
     state = state_;
-    const int number = getAniIndex();
+    // A walk shows the same animation until the step direction turns: worked out once per turn.
+    int number = 0;
+    if (state == 0 && walkAniValid && stepDir == walkAniStep && spriteData == walkAniSprite) {
+        number = walkAniNumber;
+    } else {
+        number = getAniIndex();
+        walkAniValid = state == 0;
+        walkAniStep = stepDir;
+        walkAniSprite = spriteData;
+        walkAniNumber = number;
+    }
     const bool changed = number != aniIndex;
     aniIndex = number;
     timeMoving += dt;

@@ -213,19 +213,18 @@ public:
     engine::Vec2 firstStep;  // grid step of the first segment; the frame of the formation
     engine::Vec2 stepDir;    // grid step of the current segment
     int aniIndex = 0;
+    // The walking animation number for the step direction and sprite record it was worked out for.
+    bool walkAniValid = false;
+    engine::Vec2 walkAniStep;
+    const EnemySpriteData* walkAniSprite = nullptr;
+    int walkAniNumber = 0;
     EnemyData* enemyData = nullptr;              // not owned
     const EnemySpriteData* spriteData = nullptr;  // not owned
     StageSolver* solver = nullptr;
     _SquareGrid* grid = nullptr;
     engine::Node* layer = nullptr;
-    std::array<int, 8> entranceChoice{};  // per facing: 0 front, 1 left, 2 right
-    static constexpr int kAnimationCount = 28;
-    std::array<engine::Animation*, kAnimationCount> animations{};  // retained; null where missing
     // Seconds per frame by state: 0 run, 1 dead, 2 skill, 4 entrance; 0.1 where the record gives none.
     std::array<float, 5> frameDelays{0.1f, 0.1f, 0.1f, 0.1f, 0.1f};
-    // The eight grid steps in the order this enemy tries them, turned by the side it was
-    // spawned with (0-7), so the enemies of one squad do not all pick the same cells.
-    std::array<GridCell, 8> neighbourOrder;
     int goalIndex = 0;
     std::vector<GridCell> goals;
     GridCell currentGoal;
@@ -278,9 +277,6 @@ public:
     bool skillUsed = false;
     float skillTimer = 0.0f;
     bool invisible = false;  // no projectile damage, and towers do not aim at it
-    // Reduction ratios: archer, bomb, magic and slow damage, tower slows and poisons, player
-    // skill damage, slows and poisons.
-    std::array<float, 9> defenceRatios{};
     std::vector<GridCell> waypoints;
     int waypointIndex = 0;
     int totalPathIndex = 0;
@@ -291,6 +287,17 @@ public:
     engine::Vec2 footOffset;
     engine::Rect collideRect;  // in sprite pixels
     bool mainTarget = false;
+    // The larger members a step does not read, kept behind those it does so that a step over
+    // hundreds of enemies touches fewer cache lines of each.
+    std::array<int, 8> entranceChoice{};  // per facing: 0 front, 1 left, 2 right
+    static constexpr int kAnimationCount = 28;
+    std::array<engine::Animation*, kAnimationCount> animations{};  // retained; null where missing
+    // The eight grid steps in the order this enemy tries them, turned by the side it was
+    // spawned with (0-7), so the enemies of one squad do not all pick the same cells.
+    std::array<GridCell, 8> neighbourOrder;
+    // Reduction ratios: archer, bomb, magic and slow damage, tower slows and poisons, player
+    // skill damage, slows and poisons.
+    std::array<float, 9> defenceRatios{};
 
 protected:
     // Shows frame `frame` of the run animation.

@@ -45,6 +45,7 @@ void ActionManager::retire(TargetEntry& entry) {
     if (!entry.dead) {
         entry.dead = true;
         index_.erase(entry.target);
+        ++garbage_;
     }
     needsCompaction_ = true;
 }
@@ -55,6 +56,7 @@ void ActionManager::detach(TargetEntry& entry, size_t index) {
     entry.actions[index] = nullptr;
     entry.holes = true;
     needsCompaction_ = true;
+    ++garbage_;
     --running_;
     if (--entry.live == 0) retire(entry);
     action->stop();
@@ -63,6 +65,7 @@ void ActionManager::detach(TargetEntry& entry, size_t index) {
 
 void ActionManager::compact() {
     needsCompaction_ = false;
+    garbage_ = 0;
     size_t kept = 0;
     for (size_t i = 0; i < targets_.size(); ++i) {
         std::unique_ptr<TargetEntry>& slot = targets_[i];
@@ -184,7 +187,8 @@ void ActionManager::removeAllActions() {
 }
 
 void ActionManager::update(float dt) {
-    Busy busy(*this);
+    // Once a frame everything marked goes, however little it is.
+    Busy busy(*this, true);
     // Targets and actions that arrive during this pass wait for the next frame, also those of
     // targets whose turn comes later in the pass.
     const size_t targetCount = targets_.size();

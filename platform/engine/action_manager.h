@@ -68,15 +68,20 @@ private:
     // are only marked; the last one out compacts.
     class Busy {
     public:
-        explicit Busy(ActionManager& manager) : manager_(manager) { ++manager_.busy_; }
+        explicit Busy(ActionManager& manager, bool compactAlways = false)
+            : manager_(manager), compactAlways_(compactAlways) {
+            ++manager_.busy_;
+        }
         ~Busy() {
-            if (--manager_.busy_ == 0 && manager_.needsCompaction_) manager_.compact();
+            if (--manager_.busy_ == 0 && manager_.needsCompaction_ && (compactAlways_ || manager_.garbageOutweighs()))
+                manager_.compact();
         }
         Busy(const Busy&) = delete;
         Busy& operator=(const Busy&) = delete;
 
     private:
         ActionManager& manager_;
+        bool compactAlways_;
     };
 
     TargetEntry* find(const Node* target) const;
@@ -84,6 +89,9 @@ private:
     void retire(TargetEntry& entry);
     void detach(TargetEntry& entry, size_t index);
     void compact();
+    // Outside a frame, compaction waits until the marked entries and slots are about as many as
+    // the entries: a node removed between frames then costs no pass over every target.
+    bool garbageOutweighs() const { return garbage_ >= 16 + targets_.size(); }
 
     std::vector<std::unique_ptr<TargetEntry>> targets_;
     std::vector<std::unique_ptr<TargetEntry>> spare_;  // kept to spare allocations
@@ -91,6 +99,7 @@ private:
     size_t running_ = 0;
     unsigned busy_ = 0;
     bool needsCompaction_ = false;
+    size_t garbage_ = 0;  // entries and slots marked since the last compaction
 };
 
 }  // namespace engine

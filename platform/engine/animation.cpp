@@ -1,5 +1,6 @@
 #include "platform/engine/animation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/sprite.h"
@@ -60,6 +61,8 @@ bool Animate::init(Animation* animation) {
         splitTimes_.push_back(total > 0.0f ? units / total : 0.0f);
         units += frame->getDelayUnits();
     }
+    splitsAscend_ = std::is_sorted(splitTimes_.begin(), splitTimes_.end()) &&
+                    std::all_of(splitTimes_.begin(), splitTimes_.end(), [](float s) { return s == s; });
     return true;
 }
 
@@ -72,6 +75,9 @@ Animate* Animate::clone() const { return Animate::create(animation_); }
 
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
+    // A new start may be on a new node at the address of an old one: the cast is made again.
+    spriteOf_ = nullptr;
+    sprite_ = nullptr;
     currentFrame_ = -1;
     executedLoops_ = 0;
     safeRelease(originalFrame_);
@@ -87,8 +93,16 @@ void Animate::stop() {
     ActionInterval::stop();
 }
 
+Sprite* Animate::targetSprite() {
+    if (target_ != spriteOf_) {
+        spriteOf_ = target_;
+        sprite_ = dynamic_cast<Sprite*>(target_);
+    }
+    return sprite_;
+}
+
 void Animate::update(float t) {
-    auto* sprite = dynamic_cast<Sprite*>(target_);
+    Sprite* sprite = targetSprite();
     const auto& frames = animation_->getFrames();
     if (!sprite || frames.empty()) return;
     const unsigned loops = animation_->getLoops();
@@ -104,8 +118,14 @@ void Animate::update(float t) {
     }
     // Show the last frame whose start has been reached; at the very end that is the last one.
     int index = 0;
-    for (size_t i = 0; i < splitTimes_.size(); ++i)
-        if (splitTimes_[i] <= t) index = static_cast<int>(i);
+    if (splitsAscend_ && t == t) {
+        // Ascending starts: the last one at or before t is found by halving.
+        const auto after = std::upper_bound(splitTimes_.begin(), splitTimes_.end(), t);
+        index = std::max(static_cast<int>(after - splitTimes_.begin()) - 1, 0);
+    } else {
+        for (size_t i = 0; i < splitTimes_.size(); ++i)
+            if (splitTimes_[i] <= t) index = static_cast<int>(i);
+    }
     if (t >= 1.0f) index = static_cast<int>(frames.size()) - 1;
     if (index != currentFrame_) {
         currentFrame_ = index;

@@ -12,6 +12,7 @@
 
 namespace engine {
 
+class Sprite;
 class SpriteFrame;
 
 class AnimationFrame : public Ref {
@@ -78,8 +79,15 @@ public:
     int getCurrentFrameIndex() const { return currentFrame_; }
 
 private:
+    // The target as a sprite (null when it is none), looked up once per target rather than in
+    // every frame of every running animation.
+    Sprite* targetSprite();
+
     Animation* animation_ = nullptr;
     std::vector<float> splitTimes_;  // start of each frame, as a fraction of one loop
+    bool splitsAscend_ = false;      // no start before the one ahead of it, none undefined
+    Node* spriteOf_ = nullptr;  // the target the cast below was made for
+    Sprite* sprite_ = nullptr;
     SpriteFrame* originalFrame_ = nullptr;
     int currentFrame_ = -1;
     unsigned executedLoops_ = 0;

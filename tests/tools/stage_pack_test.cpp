@@ -148,6 +148,26 @@ TEST_F(StagePackTest, StageRowsNameTheirWaveEntryAndMap) {
     EXPECT_EQ(parseContainer(packed("wave.dat"))->size(), 30u);
 }
 
+TEST_F(StagePackTest, ExtraRowsFollowTheEndlessMaps) {
+    std::string text = source.read("stages/stages.json");
+    text.insert(text.rfind('}'), R"(, "extra": [{"name": "x0", "map": "yard", "waves": "w", "towers": [[2, 2]], "heroes": []}])");
+    source.write("stages/stages.json", text);
+    ASSERT_TRUE(pack::packStages(ctx));
+    const auto stages = packed("stage_all.dat");
+    ASSERT_EQ(parseContainer(stages)->size(), 31u);
+    StageData s;
+    ASSERT_TRUE(s.setStageDataByte(stages, 30, 0));
+    EXPECT_EQ(s.waveNumber, 31);
+    ASSERT_EQ(s.towerPointCount, 1);
+    EXPECT_EQ(s.towerPointList[0]->x, 2.0f);
+    EXPECT_EQ(parseContainer(packed("wave.dat"))->size(), 31u);
+
+    // Anything but a list there is refused.
+    text.replace(text.find("[{\"name\": \"x0\""), std::string::npos, "3}");
+    source.write("stages/stages.json", text);
+    EXPECT_FALSE(pack::packStages(ctx));
+}
+
 TEST_F(StagePackTest, WaveEntriesAreScrambledJsonInTheGameFormat) {
     ASSERT_TRUE(pack::packStages(ctx));
     const Json::Value entry = waveEntry(7);

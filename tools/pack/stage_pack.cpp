@@ -424,10 +424,13 @@ bool packStages(PackContext& ctx) {
     }
 
     // Stage rows 0-24 then the endless maps 25-29; row r's waves are wave entry r + 1, which
-    // is also where the stage-select screen looks for them.
+    // is also where the stage-select screen looks for them. Extra rows (stages no screen offers,
+    // played by tests and benchmarks) follow from row 30 on.
+    if (list.isMember("extra") && !list["extra"].isArray()) return ctx.fail(where + ": \"extra\" must be a list");
     std::vector<const Json::Value*> rows;
     for (const Json::Value& s : list["stages"]) rows.push_back(&s);
     for (const Json::Value& s : list["endless"]) rows.push_back(&s);
+    for (const Json::Value& s : list["extra"]) rows.push_back(&s);
     std::vector<std::vector<uint8_t>> stageEntries, waveEntries;
     std::map<std::string, int> stageRows;
     for (size_t r = 0; r < rows.size(); ++r) {

@@ -54,8 +54,8 @@ public:
     void refreshUI() override { ++notices.uiRefreshes; }
     void refreshUITick() override { ++notices.uiTicks; }
     void refresh_waveInfo(float progress, std::list<PointWave*> points) override {
-        (void)points;
         notices.waveInfo.push_back(progress);
+        PlayScene::refresh_waveInfo(progress, points);
     }
     void refresh_enemyWarnInfo(bool on, float x, float y) override {
         (void)x;

@@ -113,6 +113,48 @@ TEST_F(ActionManagerTest, StepsTargetsInTheOrderOfTheirFirstActionThenActionsInT
     EXPECT_EQ(log, "a3 b3 ");
 }
 
+// Removals between frames are only marked and cleared in bulk later: the order, the counts and
+// the safety of destroyed targets must not depend on when that happens.
+TEST_F(ActionManagerTest, RemovalsBetweenFramesKeepTheOrderOfTheTargetsLeft) {
+    std::string log;
+    auto note = [&log](std::string text) {
+        return RepeatForever::create(
+            Sequence::create(CallFunc::create([&log, text] { log += text; }), DelayTime::create(kFrame / 2), nullptr));
+    };
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 200; ++i) {
+        nodes.push_back(stageNode());
+        nodes.back()->runAction(note(std::to_string(i) + " "));
+    }
+    frames(1, kFrame);
+    // Every other node stops or leaves the board, one at a time, some destroyed at once.
+    bool destroyed = false;
+    Tracked* gone = Tracked::create(&destroyed);
+    scene->addChild(gone);
+    gone->runAction(note("gone "));
+    for (int i = 0; i < 200; i += 2) {
+        if (i % 4 == 0) {
+            nodes[i]->stopAllActions();
+        } else {
+            nodes[i]->removeFromParent();
+        }
+    }
+    gone->removeFromParent();
+    director()->mainLoop(0.0f);
+    EXPECT_TRUE(destroyed);
+    // A stopped node that runs an action again is stepped after every other.
+    nodes[0]->runAction(CallFunc::create([&log] { log += "again "; }));
+    log.clear();
+    frames(1, kFrame);
+    std::string expected;
+    for (int i = 1; i < 200; i += 2) expected += std::to_string(i) + " ";
+    expected += "again ";
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(manager()->getNumberOfRunningActions(), 100u);
+    EXPECT_EQ(manager()->getNumberOfRunningActionsInTarget(nodes[2]), 0u);
+    EXPECT_EQ(manager()->getNumberOfRunningActionsInTarget(nodes[1]), 1u);
+}
+
 TEST_F(ActionManagerTest, AnActionAddedDuringAFrameStartsAtOnceAndStepsFromTheNextFrame) {
     Node* node = stageNode();
     Node* later = stageNode();

@@ -84,6 +84,33 @@ TEST_F(AnimateTest, StoppingEarlyRestoresOnlyWhenAsked) {
     EXPECT_EQ(sprite->getSpriteFrame()->getName(), "f1");  // the frame it had when this one started
 }
 
+// The sprite an animation drives is worked out per start: one action started on a sprite, then
+// on another, then on a plain node, drives each in turn and never the one before.
+TEST_F(AnimateTest, EachStartDrivesItsOwnTarget) {
+    Animation* animation = Animation::createWithSpriteFrames(frames, 1.3f * kFrame);
+    Animate* animate = Animate::create(animation);
+    animate->retain();
+    Sprite* other = Sprite::createWithSpriteFrame(original);
+    Node* plain = Node::create();
+    sprite->getParent()->addChild(other);
+    sprite->getParent()->addChild(plain);
+    sprite->runAction(animate);
+    play(2);
+    sprite->stopAction(animate);
+    other->runAction(animate);
+    Director::getInstance()->mainLoop(kFrame);
+    Director::getInstance()->mainLoop(kFrame);
+    EXPECT_EQ(other->getSpriteFrame()->getName(), "f1");
+    EXPECT_EQ(sprite->getSpriteFrame()->getName(), "f1");
+    other->stopAction(animate);
+    sprite->setSpriteFrame(frames[3]);
+    plain->runAction(animate);
+    play(3);
+    EXPECT_EQ(sprite->getSpriteFrame()->getName(), "f3");
+    EXPECT_EQ(other->getSpriteFrame()->getName(), "f1");
+    animate->release();
+}
+
 TEST_F(AnimateTest, AnEmptyAnimationChangesNothing) {
     Animation* animation = Animation::createWithSpriteFrames(std::vector<SpriteFrame*>{nullptr}, kFrame);
     EXPECT_TRUE(animation->getFrames().empty());
