@@ -16,6 +16,7 @@
 #include "app/reward_listener.h"
 #include "app/vl_play_game_listener.h"
 #include "battle/rules/stage_loader.h"
+#include "kit/cc_touch_sprite.h"
 #include "kit/vl_layer.h"
 
 class Enemy;
@@ -77,6 +78,16 @@ public:
     void continueGame();
     // The stage music by mode and stage; empty for a mode outside 0-2.
     static const char* stageMusic(int mode, int stage);
+
+    // The tower-open pop-up: the lowest four newly opened basic kinds, built when shown and
+    // emptied when closed.
+    void checkTowerOpenPop();
+    void createTowerOpenPop();
+    void showTowerOpenPop() { showPopLayer(1); }
+    void hideTowerOpenPop();
+    bool onClick_TowerOpenPopClose(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                   bool inside);
+    bool onClick_TowerOpenPopOk(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
 
     // The monster book (0) or the tower-open pop-up (1) over a paused battle.
     void showPopLayer(int which);
@@ -180,6 +191,7 @@ private:
     // Stops the battle and leaves: the challenge list in mode 2, else the menu.
     void leaveAfterResult();
 
+    bool towerOpenChecked = false;  // the first battle step in play looked for newly opened kinds
     bool enteredFully = false;  // the entry transition has finished: Back acts
     bool popPaused = false;     // showPopLayer paused the battle; hidePopLayer undoes only that
 };
