@@ -9,6 +9,7 @@
 #include "app/game_definitions.h"
 #include "app/gdpr_manager.h"
 #include "app/launch_records.h"
+#include "app/loading_layer.h"
 #include "app/more_manager.h"
 #include "app/var_list.h"
 #include "kit/game_random.h"
@@ -24,6 +25,7 @@
 #include "platform/engine/settings_store.h"
 #include "platform/engine/texture.h"
 #include "platform/engine/texture_cache.h"
+#include "battle/scene/play_scene.h"
 #include "scenes/agree_scene.h"
 #include "scenes/gdpr_scene.h"
 #include "scenes/logo.h"
@@ -136,6 +138,8 @@ bool AppDelegate::usesSmallTextures(const engine::Size& frame) {
 
 bool AppDelegate::applicationDidFinishLaunching() {
     launched_ = true;
+    // The loading overlay makes the battle screen; the other screens register theirs as they come.
+    LoadingLayer::setSceneFactory(LoadingLayer::kBattleScreen, &PlayScene::scene);
     engine::Director* director = engine::Director::getInstance();
     engine::FileUtils* files = engine::FileUtils::getInstance();
 

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Fails when a library includes a header of a library above it. The order, lowest first:
 # platform, kit, gamedata, app, battle (rules, units and screen call each other), scenes, host.
-# The one arrow allowed up: the application core's start-up opens the first screens.
+# The arrows allowed up: the application core's start-up opens the first screens and registers
+# the battle screen with the loading overlay; the battle screen leaves for the story scene and the
+# challenge list.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 layers=(platform kit gamedata app battle scenes host)
-allowed_up='^app/(app_delegate|app_manager)\.cpp:.*"scenes/(agree_scene|gdpr_scene|logo)\.h"'
+allowed_up='^(app/(app_delegate|app_manager)\.cpp:.*"(scenes/(agree_scene|gdpr_scene|logo)|battle/scene/play_scene)\.h"|battle/scene/play_scene\.cpp:.*"scenes/(event_scene|stage_scene)\.h")'
 
 status=0
 for ((i = 0; i < ${#layers[@]}; i++)); do

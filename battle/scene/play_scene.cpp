@@ -1,16 +1,30 @@
 #include "battle/scene/play_scene.h"
 
+#include <cstdio>
+
 #include "app/app_manager.h"
+#include "app/bridge/platform_bridge.h"
+#include "app/game_definitions.h"
+#include "app/loading_layer.h"
+#include "gamedata/player_data_info.h"
 #include "battle/rules/game_data.h"
 #include "battle/rules/stage_data.h"
 #include "battle/rules/stage_paths.h"
 #include "battle/rules/stage_solver.h"
+#include "battle/scene/pause_layer.h"
 #include "battle/scene/tower_construct_pop.h"
 #include "kit/vl_zoom_scroll_view.h"
 #include "platform/android/log.h"
 #include "platform/engine/label.h"
 #include "platform/engine/node.h"
+#include "platform/engine/action_manager.h"
+#include "platform/engine/director.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/sprite.h"
+#include "platform/engine/touch.h"
+#include "platform/engine/transition.h"
+#include "scenes/event_scene.h"
+#include "scenes/stage_scene.h"
 
 int PlayScene::m_gamemode = 0;
 int PlayScene::m_stageIdx = 0;
@@ -30,12 +44,17 @@ engine::Node* makeBonusLabel() {
     return holder;
 }
 
+bool isBattleMode(int mode) { return mode >= 0 && mode <= 2; }
+
+AppManager* appManager() { return AppManager::sharedAppManager(); }
+
 }  // namespace
 
 engine::Scene* PlayScene::scene() {
     engine::Scene* scene = engine::Scene::create();
     PlayScene* layer = PlayScene::create();
     if (layer) {
+        layer->startBattle();
         scene->addChild(layer);
         AppManager* manager = AppManager::sharedAppManager();
         if (manager) {
@@ -49,6 +68,13 @@ engine::Scene* PlayScene::scene() {
 PlayScene::PlayScene() = default;
 
 PlayScene::~PlayScene() {
+    unschedule(&PlayScene::checkGameStateChangeTimer);
+    unschedule(&PlayScene::onBattleTimer);
+    unschedule(&PlayScene::changeGameSt);
+    unschedule(&PlayScene::hideEffectLayer);
+    unschedule(&PlayScene::OnClick_playerresult_next_fullad_timer);
+    if (AppManager* manager = appManager()) manager->messageHold = false;
+    engine::safeRelease(pauseLayer);
     if (stageSolver) stageSolver->release();
     if (towerConstructPop) towerConstructPop->release();
 }
@@ -85,10 +111,461 @@ bool PlayScene::init() {
     topLayer->addChild(manaDisplay);
     topLayer->addChild(goldDisplay);
 
+    effectScreenLayer = engine::Node::create();
+    resultLayer = engine::Node::create();
+    currencyLayer = engine::Node::create();
+    popLayer = engine::Node::create();
+    monPediaLayer = engine::Node::create();
+    towerOpenLayer = engine::Node::create();
+    addChild(effectScreenLayer, 20);
+    addChild(resultLayer, 21);
+    addChild(currencyLayer, 22);
+    addChild(popLayer, 30);
+    popLayer->addChild(monPediaLayer);
+    popLayer->addChild(towerOpenLayer);
+    currencyLayer->setVisible(false);
+    popLayer->setVisible(false);
+
     towerConstructPop = new TowerConstructPop(this);
     stageSolver = new StageSolver(this);
     stageSolver->initGame();
+    pauseLayer = PauseLayer::create();
+    engine::safeRetain(pauseLayer);
+    if (pauseLayer) pauseLayer->setPlayScene(this);
     return true;
+}
+
+bool PlayScene::startBattle() {
+    if (getTouchListener()) getTouchListener()->setEnabled(true);
+    if (getKeyboardListener()) getKeyboardListener()->setEnabled(true);
+    AppManager* manager = appManager();
+    GameData* game = stageSolver ? stageSolver->gameData : nullptr;
+    if (stageSolver && manager) {
+        // The opponent exists only for the two-player messaging; in the battle modes it is the
+        // computer.
+        if (game && game->myPlayer) game->myPlayer->setUserInfo(manager->myInfo);
+        if (game && game->oppPlayer) {
+            game->oppPlayer->setUserInfo(manager->oppInfo);
+            if (isBattleMode(m_gamemode)) {
+                game->oppPlayer->texts[1] = "Computer";
+                game->oppPlayer->texts[4] = "com";
+            }
+        }
+    }
+    unschedule(&PlayScene::checkGameStateChangeTimer);
+    schedule(&PlayScene::checkGameStateChangeTimer, 1.0f / 60.0f);
+    if (game) game->invited = false;
+    initGame();
+    hideEffectLayer();
+    if (isBattleMode(m_gamemode)) {
+        static const char* const kTrackerNames[] = {"PLAY_STAGE", "PLAY_ARCADE", "PLAY_CHALLENGE"};
+        ::sendTrackerScreenInfo(kTrackerNames[m_gamemode]);
+    }
+    const bool loaded = stageStart();
+    if (towerConstructPop) towerConstructPop->hideTowerConst();
+    refreshUI();
+    refreshEnemyPediaInfo();
+    tutorRunning = false;
+    tutorOff = true;
+    return loaded;
+}
+
+void PlayScene::initGame() {
+    if (!stageSolver) return;
+    stageSolver->initGame();
+    GameData* game = stageSolver->gameData;
+    if (!game) return;
+    game->resetGameData();
+    game->giveUp = false;
+    game->oppRetry = false;
+    AppManager* manager = appManager();
+    const int setupSide = (manager && manager->gameSetup) ? (manager->gameSetup[0] & 1) : 0;
+    if (game->myPlayer) game->myPlayer->id = setupSide ^ 1;
+    if (game->oppPlayer) game->oppPlayer->id = setupSide;
+    game->turn = 0;
+    game->changed = true;
+}
+
+void PlayScene::checkGameStateChangeTimer(float dt) {
+    (void)dt;
+    GameData* game = stageSolver ? stageSolver->gameData : nullptr;
+    if (!game || !game->changed) return;
+    game->changed = false;
+    checkGameSt();
+}
+
+void PlayScene::checkGameSt() {
+    GameData* game = stageSolver ? stageSolver->gameData : nullptr;
+    if (!game) return;
+    switch (game->state) {
+        case GameData::State_New:
+            hideEffectLayer();
+            game->state = GameData::State_Ready;
+            game->changed = true;
+            break;
+        case GameData::State_OppData:
+            game->state = GameData::State_Ready;
+            game->changed = true;
+            hideEffectLayer();
+            break;
+        case GameData::State_Ready:
+            game->state = GameData::State_StartEffect;
+            if (isBattleMode(m_gamemode)) showEffectLayer(0, 0);
+            break;
+        default:
+            // 4-7 wait for their timers or for the player; the end of a battle comes later.
+            break;
+    }
+}
+
+void PlayScene::changeGameSt(float dt) {
+    (void)dt;
+    unschedule(&PlayScene::changeGameSt);
+    hideEffectLayer();
+    GameData* game = stageSolver ? stageSolver->gameData : nullptr;
+    if (!game) return;
+    switch (game->state) {
+        case GameData::State_StartEffect:
+            refreshUI();
+            game->state = GameData::State_Playing;
+            game->gameStart(m_gamemode);
+            stageSolver->startGame();
+            break;
+        case GameData::State_GivenUp:
+            game->state = GameData::State_AfterGiveUp;
+            game->changed = true;
+            break;
+        case GameData::State_Over:
+        case GameData::State_Lost:
+            game->state = GameData::State_Result;
+            game->changed = true;
+            break;
+        default:
+            break;
+    }
+}
+
+void PlayScene::hideEffectLayer(float dt) {
+    (void)dt;
+    unschedule(&PlayScene::hideEffectLayer);
+    if (effectScreenLayer) effectScreenLayer->setVisible(false);
+    if (resultLayer) resultLayer->setVisible(false);
+    if (currencyLayer) currencyLayer->setVisible(false);
+}
+
+void PlayScene::setPaues(bool pause) {
+    GameData* game = stageSolver ? stageSolver->gameData : nullptr;
+    if (!game || game->state <= GameData::State_StartEffect) return;
+    AppManager* manager = appManager();
+    if (game->state == GameData::State_Paused) {
+        if (pause) return;
+        if (pauseLayer) removeLayer(pauseLayer);
+        childAllResumeActionScheduler(this);
+        getScheduler()->resumeTarget(this);
+        getActionManager()->resumeTarget(this);
+        stageSolver->resumeGame();
+        game->state = game->savedState;
+        if (manager) manager->messageHold = false;
+        if (mapView) mapView->initTouchesZoom();
+        return;
+    }
+    if (!pause) return;
+    if (manager) manager->messageHold = true;
+    childAllPauseActionScheduler(this);
+    getScheduler()->pauseTarget(this);
+    getActionManager()->pauseTarget(this);
+    stageSolver->pauseGame();
+    game->savedState = game->state;
+    game->state = GameData::State_Paused;
+    if (pauseLayer) addLayer(pauseLayer, true, 0);
+    // The modal layer switched this screen's keys off; Back must still reach it.
+    if (getKeyboardListener()) getKeyboardListener()->setEnabled(true);
+}
+
+void PlayScene::onPause() {
+    GameData* game = stageSolver ? stageSolver->gameData : nullptr;
+    if (!game || !isBattleMode(m_gamemode)) return;
+    switch (game->state) {
+        case GameData::State_Over:
+        case GameData::State_Lost:
+        case GameData::State_Result:
+        case GameData::State_Finished:
+            return;
+        default:
+            setPaues(true);
+    }
+}
+
+void PlayScene::onResume() {
+    refreshUI();
+    if (shopOpen) {
+        shopOpen = false;
+        if (stageSolver) stageSolver->resumeGame();
+    }
+}
+
+void PlayScene::showPopLayer(int which) {
+    if (!popLayer) return;
+    popLayer->setVisible(true);
+    if (monPediaLayer) monPediaLayer->setVisible(false);
+    if (towerOpenLayer) towerOpenLayer->setVisible(false);
+    if (which == 0 && monPediaLayer) {
+        monPediaLayer->setVisible(true);
+    } else if (which == 1 && towerOpenLayer) {
+        towerOpenLayer->setVisible(true);
+    } else {
+        popLayer->setVisible(false);
+        return;
+    }
+    GameData* game = stageSolver ? stageSolver->gameData : nullptr;
+    if (AppManager* manager = appManager()) manager->messageHold = true;
+    if (stageSolver) stageSolver->pauseGame();
+    // A second pop-up over the first keeps the state saved by the first.
+    if (game && game->state != GameData::State_Paused) {
+        game->savedState = game->state;
+        game->state = GameData::State_Paused;
+        popPaused = true;
+    }
+    if (getKeyboardListener()) getKeyboardListener()->setEnabled(true);
+}
+
+void PlayScene::hidePopLayer() {
+    if (popLayer) popLayer->setVisible(false);
+    // Only the pause this pop-up made is undone: a battle paused by the pause pop-up stays so.
+    if (!popPaused) return;
+    popPaused = false;
+    const bool tutorHolds = tutorRunning && tutorMode == 0 && (tutorStep == 10 || tutorStep == 12 || tutorStep == 13);
+    if (stageSolver && !tutorHolds) stageSolver->resumeGame();
+    GameData* game = stageSolver ? stageSolver->gameData : nullptr;
+    if (game && game->state == GameData::State_Paused) game->state = game->savedState;
+    if (AppManager* manager = appManager()) manager->messageHold = false;
+}
+
+void PlayScene::resetGame() {
+    if (!stageSolver) return;
+    stageSolver->resetGame();
+    GameData* game = stageSolver->gameData;
+    if (game) {
+        game->resetGameData();
+        game->myRetry = game->oppRetry = false;
+        game->giveUp = false;
+        game->turn = 0;
+        if (isBattleMode(m_gamemode)) game->changed = true;
+    }
+    if (towerConstructPop) towerConstructPop->hideTowerConst();
+    if (mapView) mapView->jumpToPercentBothDirection(engine::Vec2(50.0f, 50.0f));
+    refreshUITick();
+    tutorStep = 0;
+    if (!tutorOff) tutorRunning = true;
+}
+
+void PlayScene::continueGame() {
+    if (!stageSolver) return;
+    stageSolver->continueGame();
+    GameData* game = stageSolver->gameData;
+    if (game) {
+        game->resetGameData();
+        game->giveUp = false;
+        game->oppRetry = false;
+        game->turn = 0;
+        if (isBattleMode(m_gamemode)) game->changed = true;
+    }
+    refreshUITick();
+}
+
+const char* PlayScene::stageMusic(int mode, int stage) {
+    static const char* const kTracks[] = {"005.ogg", "002.ogg", "001.ogg", "004.ogg", "003.ogg"};
+    if (mode == 0 || mode == 2) {
+        if (stage < 0 || stage > 24) return "";
+        return kTracks[stage / 5];
+    }
+    if (mode == 1 && stage >= 0 && stage <= 4) return kTracks[stage];
+    return "";
+}
+
+void PlayScene::stopGame() {
+    if (stageSolver) stageSolver->stopGame();
+}
+
+void PlayScene::goToMenu(bool unused) {
+    (void)unused;
+    AppManager* manager = appManager();
+    if (!manager) return;
+    if (storyAfterClear) manager->eventIndex = m_stageIdx + 1;
+    if (storyAfterClear && manager->checkEventShow(manager->eventIndex)) {
+        engine::Scene* story = EventScene::scene();
+        if (story) engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(0.5f, story));
+        return;
+    }
+    if (manager->loadingLayer) manager->loadingLayer->loadScene(this, LoadingLayer::kMenuScreen);
+}
+
+void PlayScene::goToChallengeStage() {
+    StageScene::stageIdx = 0;
+    StageScene::gamemode = 2;
+    AppManager* manager = appManager();
+    if (manager && manager->loadingLayer) manager->loadingLayer->loadScene(this, LoadingLayer::kStageScreen);
+}
+
+void PlayScene::leaveAfterResult() {
+    stopGame();
+    if (getTouchListener()) getTouchListener()->setEnabled(false);
+    if (m_gamemode == 2)
+        goToChallengeStage();
+    else
+        goToMenu(false);
+}
+
+void PlayScene::OnClick_playerresult_next_fullad_timer(float dt) {
+    (void)dt;
+    unschedule(&PlayScene::OnClick_playerresult_next_fullad_timer);
+    leaveAfterResult();
+}
+
+void PlayScene::OnClick_Stage_End() {
+    ::hideMidAd();
+    if (!isBattleMode(m_gamemode)) return;
+    stopGame();
+    if (getTouchListener()) getTouchListener()->setEnabled(false);
+    goToMenu(false);
+}
+
+void PlayScene::OnClick_Menu_End() {
+    ::hideMidAd();
+    AppManager* manager = appManager();
+    if (manager && manager->getReviewClicked() && manager->getFullAdPoint() >= 1) {
+        // The ad covers the screen first; the way out follows once it is up.
+        manager->setFullAdPoint(0);
+        ::showFullAd();
+        scheduleOnce(&PlayScene::OnClick_playerresult_next_fullad_timer, 0.5f);
+        return;
+    }
+    leaveAfterResult();
+}
+
+void PlayScene::OnClick_Pause_GoMenu() {
+    AppManager* manager = appManager();
+    if (manager && manager->getReviewClicked()) manager->setFullAdPoint(manager->getFullAdPoint() + 1);
+    ::hideMidAd();
+    leaveAfterResult();
+}
+
+void PlayScene::OnClick_Quit_End() {
+    if (stageSolver) stageSolver->resumeGame();
+    ::hideMidAd();
+    stopGame();
+    if (getTouchListener()) getTouchListener()->setEnabled(false);
+    goToMenu(false);
+}
+
+void PlayScene::onEnter() {
+    VlLayer::onEnter();
+    enteredFully = false;
+}
+
+void PlayScene::onEnterTransitionDidFinish() {
+    VlLayer::onEnterTransitionDidFinish();
+    enteredFully = true;
+    ::hideMidAd();
+    AppManager* manager = appManager();
+    if (!manager) return;
+    const char* track = stageMusic(m_gamemode, m_stageIdx);
+    if (*track) manager->playBackgroundTrack(track);
+    manager->rewardListener = this;
+    ::getRewardVideoState();
+    manager->setMainLayer(this);
+}
+
+void PlayScene::onExitTransitionDidStart() {
+    enteredFully = false;
+    AppManager* manager = appManager();
+    if (manager) {
+        manager->removeVlPlayGameListener(this);
+        manager->inBattle = false;
+        if (manager->getMainLayer() == this) manager->setMainLayer(nullptr);
+        manager->stopBackgroundTrack();
+    }
+    ::hideMidAd();
+    GameData* game = stageSolver ? stageSolver->gameData : nullptr;
+    const bool invited = (game && game->invited) || (manager && (manager->invited || manager->loginInvited));
+    if (manager && !invited && manager->getReviewClicked() && manager->getFullAdPoint() >= 1) {
+        manager->setFullAdPoint(0);
+        ::showFullAd();
+    }
+    VlLayer::onExitTransitionDidStart();
+    if (manager && manager->rewardListener == this) manager->rewardListener = nullptr;
+}
+
+void PlayScene::onExit() {
+    VlLayer::onExit();
+    if (AppManager* manager = appManager()) manager->unLoadResource(2);
+}
+
+void PlayScene::onKeyReleased(engine::KeyCode keyCode, engine::Event* event) {
+    if (!getKeyboardListener() || !getKeyboardListener()->isEnabled() || !enteredFully) return;
+    if (keyCode == engine::KeyCode::KEY_BACK) {
+        GameData* game = stageSolver ? stageSolver->gameData : nullptr;
+        const int state = game ? game->state : GameData::State_New;
+        // A shown pop-up closes first: it paused the battle itself, so state 6 alone does not
+        // mean the pause pop-up is up.
+        if (popLayer && popLayer->isVisible()) {
+            hidePopLayer();
+            if (monPediaLayer && monPediaLayer->isVisible()) refreshEnemyPediaInfo();
+        } else if (state == GameData::State_Paused) {
+            if (pauseLayer && pauseLayer->getParent() == this) {
+                if (!pauseLayer->getKeyboardListener() || !pauseLayer->getKeyboardListener()->isEnabled()) return;
+                if (isBattleMode(m_gamemode)) setPaues(false);
+            }
+        } else if (isBattleMode(m_gamemode)) {
+            if (state == GameData::State_Finished) {
+                OnClick_Stage_End();
+            } else if (state == GameData::State_Playing) {
+                // The tutorial's steps that wait for a tap must not be covered by the pause pop-up.
+                const bool holds = tutorRunning && ((tutorMode == 0 && (tutorStep == 10 || tutorStep == 12 ||
+                                                                         tutorStep == 13)) ||
+                                                    (tutorMode == 1 && (tutorStep == 9 || tutorStep == 10)));
+                if (!holds) setPaues(true);
+            }
+        }
+    }
+    VlLayer::onKeyReleased(keyCode, event);
+}
+
+namespace {
+
+bool singleTouchPoint(PlayScene* screen, const std::vector<engine::Touch*>& touches, engine::Vec2* point) {
+    if (!screen->getTouchListener() || !screen->getTouchListener()->isEnabled()) return false;
+    if (touches.size() != 1 || !touches[0]) return false;
+    const engine::Vec2 gl = engine::Director::getInstance()->convertToGL(touches[0]->getLocationInView());
+    *point = screen->convertToNodeSpace(gl);
+    return true;
+}
+
+}  // namespace
+
+void PlayScene::onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) {
+    engine::Vec2 point;
+    GameData* game = stageSolver ? stageSolver->gameData : nullptr;
+    if (!game || game->state != GameData::State_Playing || !singleTouchPoint(this, touches, &point)) return;
+    stageSolver->MouseDown(touches[0], event, point);
+}
+
+void PlayScene::onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) {
+    engine::Vec2 point;
+    GameData* game = stageSolver ? stageSolver->gameData : nullptr;
+    if (!game || game->state != GameData::State_Playing || !singleTouchPoint(this, touches, &point)) return;
+    stageSolver->MouseMove(touches[0], event, point);
+}
+
+void PlayScene::onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) {
+    engine::Vec2 point;
+    if (!stageSolver || !singleTouchPoint(this, touches, &point)) return;
+    stageSolver->MouseUp(touches[0], event, point);
+}
+
+void PlayScene::onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event* event) {
+    (void)touches;
+    (void)event;
 }
 
 bool PlayScene::stageStart() {
@@ -118,7 +595,111 @@ bool PlayScene::stageStart() {
 }
 
 void PlayScene::onBattleTimer(float dt) {
-    if (stageSolver) stageSolver->stageSolverTimer(dt);
+    if (!stageSolver) return;
+    if (!towerOpenChecked && stageSolver->gameData && stageSolver->gameData->state == GameData::State_Playing) {
+        towerOpenChecked = true;
+        checkTowerOpenPop();
+    }
+    stageSolver->stageSolverTimer(dt);
+}
+
+void PlayScene::checkTowerOpenPop() {
+    if (!stageSolver || stageSolver->firstOpenBits == 0) return;
+    createTowerOpenPop();
+    showTowerOpenPop();
+}
+
+namespace {
+
+// Heights of the shown entries, top first where two are shown, by their count.
+constexpr float kTowerOpenHeights[4][4] = {
+    {323.0f}, {400.0f, 240.0f}, {239.0f, 325.0f, 406.0f}, {195.0f, 280.0f, 365.0f, 450.0f}};
+constexpr int kTowerOpenMaxShown = 4;
+constexpr int kBasicTowerKinds = 20;
+
+}  // namespace
+
+void PlayScene::createTowerOpenPop() {
+    if (!towerOpenLayer || !stageSolver) return;
+    engine::Sprite* panel = engine::Sprite::createWithSpriteFrameName("common/popup.webp");
+    if (panel) {
+        panel->setPosition(engine::Vec2(640.0f, 360.0f));
+        towerOpenLayer->addChild(panel);
+        const float panelWidth = panel->getContentSize().width;
+        if (engine::Sprite* box = engine::Sprite::createWithSpriteFrameName("common/contentsbox2.webp")) {
+            box->setPosition(engine::Vec2(panelWidth / 2.0f, 351.0f));
+            panel->addChild(box);
+        }
+        if (engine::Sprite* subtitle = engine::Sprite::createWithSpriteFrameName("common/subtitle.webp")) {
+            subtitle->setPosition(engine::Vec2(204.0f, 540.0f));
+            panel->addChild(subtitle);
+            if (engine::Sprite* unlock = engine::Sprite::createWithSpriteFrameName("common/unlock.webp")) {
+                unlock->setPosition(engine::Vec2(65.0f, 37.0f));
+                subtitle->addChild(unlock);
+            }
+            if (engine::Sprite* title = engine::Sprite::createWithSpriteFrameName("game/opentower.webp")) {
+                title->setPosition(engine::Vec2(173.0f, 37.0f));
+                subtitle->addChild(title);
+            }
+        }
+        if (CCTouchSprite* close = CCTouchSprite::createWithSpriteFrameName("common/close.webp", nullptr, nullptr, this,
+                                                                            &PlayScene::onClick_TowerOpenPopClose)) {
+            close->setPosition(engine::Vec2(392.0f, 570.0f));
+            panel->addChild(close);
+        }
+        if (CCTouchSprite* ok = CCTouchSprite::createWithSpriteFrameName("common/button_ok.webp", nullptr, nullptr, this,
+                                                                         &PlayScene::onClick_TowerOpenPopOk)) {
+            ok->setPosition(engine::Vec2(204.0f, 78.0f));
+            panel->addChild(ok);
+        }
+    }
+
+    std::vector<int> kinds;
+    for (int kind = 0; kind < kBasicTowerKinds && static_cast<int>(kinds.size()) < kTowerOpenMaxShown; ++kind) {
+        if (stageSolver->firstOpenBits & (1u << kind)) kinds.push_back(kind);
+    }
+    AppManager* manager = appManager();
+    const int shown = static_cast<int>(kinds.size());
+    for (int n = 0; n < shown; ++n) {
+        const int kind = kinds[static_cast<size_t>(n)];
+        const float y = kTowerOpenHeights[shown - 1][n];
+        if (engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName(g_towerImages[kind])) {
+            picture->setScale(0.75f);
+            picture->setPosition(engine::Vec2(110.0f, y));
+            towerOpenLayer->addChild(picture, 0, 2020 + n);
+        }
+        char key[32];
+        std::snprintf(key, sizeof key, "tower_basic_name_%d", kind);
+        const std::string name = manager ? manager->getstringDataStr(key) : std::string();
+        if (engine::Label* label = engine::Label::createWithSystemFont(name, "", 22.0f)) {
+            label->setColor(engine::Color3B(0, 0, 0));
+            label->setPosition(engine::Vec2(250.0f, y));
+            towerOpenLayer->addChild(label, 0, 3020 + n);
+        }
+    }
+}
+
+void PlayScene::hideTowerOpenPop() {
+    hidePopLayer();
+    if (towerOpenLayer) towerOpenLayer->removeAllChildrenWithCleanup(true);
+}
+
+bool PlayScene::onClick_TowerOpenPopClose(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                          bool inside) {
+    (void)sender;
+    (void)touch;
+    (void)tag;
+    if (!getTouchListener() || !getTouchListener()->isEnabled()) return false;
+    if (id == CLICK_EVENT_ENDED && inside) {
+        if (AppManager* manager = appManager()) manager->playSoundEffect("BTN_CLICK");
+        hideTowerOpenPop();
+    }
+    return true;
+}
+
+bool PlayScene::onClick_TowerOpenPopOk(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                       bool inside) {
+    return onClick_TowerOpenPopClose(sender, touch, id, tag, inside);
 }
 
 void PlayScene::refreshUI() {}
@@ -165,9 +746,10 @@ void PlayScene::checkStageEvent() {
     StageSolver* solver = stageSolver;
     if (!solver || !solver->ended) return;
     AppManager* manager = AppManager::sharedAppManager();
+    if (manager && manager->getReviewClicked()) manager->setFullAdPoint(manager->getFullAdPoint() + 1);
     if (manager) manager->playSoundEffect(solver->won ? "RESULT_WIN" : "RESULT_LOSE");
     GameData* game = solver->gameData;
-    if (game) {
+    if (game && isBattleMode(m_gamemode)) {
         const bool win = solver->won != 0;
         game->state = (win || m_gamemode != 0) ? GameData::State_Over : GameData::State_Lost;
         game->win = win;
@@ -205,6 +787,14 @@ void PlayScene::changeSelectedTargetInfo(Enemy* enemy) { (void)enemy; }
 void PlayScene::hideSelectedEnemyInfo() {}
 void PlayScene::hideSelectedTowertInfo() {}
 void PlayScene::showEffectLayer(int kind, int sub) {
-    (void)kind;
-    (void)sub;
+    hideEffectLayer();
+    // The start effect shows nothing: play begins 0.1 s later. The failed effect and the result
+    // pop-ups come with the end of a battle.
+    if (kind == 0 && sub == 0 && effectScreenLayer) {
+        effectScreenLayer->setVisible(true);
+        if (isBattleMode(m_gamemode)) {
+            hideEffectLayer();
+            scheduleOnce(&PlayScene::changeGameSt, 0.1f);
+        }
+    }
 }

@@ -2,19 +2,25 @@
 // PlayScene: the screen on which one battle is played. It creates the battle rules
 // (StageSolver), drives them by timers, and shows what they report through the notices below.
 //
-// For now it holds what the battle rules use: the layers and nodes they place units and labels
-// on, the ring pop-up, the battle statics set before the switch, and the notices, most of which
-// the HUD work fills in later.
+// The screen runs the battle's course: a 1/60 s check of the battle state's changed flag steps
+// the state machine (set up, ready, start effect, playing), pause and resume with the pause
+// pop-up, Back, touches, retry and continue, the stage music and the way out. It also holds what
+// the battle rules use: the layers and nodes they place units and labels on, the ring pop-up,
+// the battle statics set before the switch, and the notices, most of which the HUD work fills
+// in later.
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include "app/reward_listener.h"
 #include "app/vl_play_game_listener.h"
 #include "battle/rules/stage_loader.h"
+#include "kit/cc_touch_sprite.h"
 #include "kit/vl_layer.h"
 
 class Enemy;
+class PauseLayer;
 class PointWave;
 class StageSolver;
 class Tower;
@@ -46,14 +52,76 @@ public:
 
     const char* typeName() const override { return "PlayScene"; }
 
-    // The board's layers and nodes, the ring pop-up and the battle rules (initGame run).
+    // The board's layers and nodes, the screen layers, the ring and pause pop-ups and the battle
+    // rules (initGame run).
     bool init() override;
+
+    // What the overlay's scene does after init: the battle's own set-up (game data, sides, the
+    // state check), the stage loaded, the pop-ups hidden and the labels refreshed. False when
+    // the stage cannot be loaded (the screen then shows an empty board).
+    bool startBattle();
+
+    // --- course of the battle ----------------------------------------------------------------
+    // The rules' new battle: state 0 with the changed flag, the players' sides from the setup.
+    void initGame();
+    // The 1/60 s check: one state step whenever the changed flag is set.
+    void checkGameStateChangeTimer(float dt);
+    void checkGameSt();
+    // Once, 0.1 s after the start effect: the battle starts.
+    void changeGameSt(float dt);
+    void hideEffectLayer(float dt = 0.0f);
+    // Pauses (the pause pop-up shown) or resumes the battle, as the state allows.
+    void setPaues(bool pause);
+    void onPause() override;
+    void onResume() override;
+    void resetGame();
+    void continueGame();
+    // The stage music by mode and stage; empty for a mode outside 0-2.
+    static const char* stageMusic(int mode, int stage);
+
+    // The tower-open pop-up: the lowest four newly opened basic kinds, built when shown and
+    // emptied when closed.
+    void checkTowerOpenPop();
+    void createTowerOpenPop();
+    void showTowerOpenPop() { showPopLayer(1); }
+    void hideTowerOpenPop();
+    bool onClick_TowerOpenPopClose(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                   bool inside);
+    bool onClick_TowerOpenPopOk(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+
+    // The monster book (0) or the tower-open pop-up (1) over a paused battle.
+    void showPopLayer(int which);
+    void hidePopLayer();
+
+    // Ways out of the battle.
+    // The menu, or the story scene when a cleared stage's story is due.
+    void goToMenu(bool unused);
+    void goToChallengeStage();
+    // The delayed way out after a full-screen ad.
+    void OnClick_playerresult_next_fullad_timer(float dt);
+    void OnClick_Stage_End();
+    void OnClick_Menu_End();
+    void OnClick_Pause_GoMenu();
+    void OnClick_Quit_End();
+    void stopGame();
+
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExitTransitionDidStart() override;
+    void onExit() override;
+    void onKeyReleased(engine::KeyCode keyCode, engine::Event* event) override;
+    void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+
+    bool isEnteredFully() const { return enteredFully; }
 
     // Loads the stage being played (the statics above): stage and map, decorations, path grid,
     // waves and flow fields, route display; then schedules the 0.02 s battle timer. False, and
     // no battle timer, when the stage, its map or its wave entry cannot be loaded.
     bool stageStart();
-    // The 0.02 s battle timer.
+    // The 0.02 s battle timer: the rules' fixed steps.
     void onBattleTimer(float dt);
 
     // --- notices of the battle rules ---------------------------------------------------------
@@ -104,7 +172,26 @@ public:
     engine::Node* waveGoldLabel = nullptr;
     engine::Node* manaDisplay = nullptr;
     engine::Node* goldDisplay = nullptr;
+    // The screen layers above the board, in drawing order.
+    engine::Node* effectScreenLayer = nullptr;  // start and failed effects over a dim sprite
+    engine::Node* resultLayer = nullptr;        // result pop-ups
+    engine::Node* currencyLayer = nullptr;      // the save's balances; hidden during play
+    engine::Node* popLayer = nullptr;           // a dim back, then the two pop-ups below
+    engine::Node* monPediaLayer = nullptr;
+    engine::Node* towerOpenLayer = nullptr;
+    PauseLayer* pauseLayer = nullptr;  // owned reference
+    bool shopOpen = false;
+    bool storyAfterClear = false;
+    bool tutorOff = true;
     bool tutorRunning = false;
     int tutorMode = 0;
     int tutorStep = 0;
+
+private:
+    // Stops the battle and leaves: the challenge list in mode 2, else the menu.
+    void leaveAfterResult();
+
+    bool towerOpenChecked = false;  // the first battle step in play looked for newly opened kinds
+    bool enteredFully = false;  // the entry transition has finished: Back acts
+    bool popPaused = false;     // showPopLayer paused the battle; hidePopLayer undoes only that
 };
