@@ -28,6 +28,26 @@ bool bossAbilityDue(float& timer, float dt, float period) {
     return true;
 }
 
+namespace {
+
+void fireBossAbility(Enemy* boss, const BossAbility& ability) {
+    if (boss->alive) {
+        ability.cast();
+    } else {
+        boss->runSkillEffectAni(kNoCastTime);
+        ability.run();
+    }
+}
+
+}  // namespace
+
+void stepBossAbilities(Enemy* boss, float dt, const BossAbility& first, const BossAbility& towerStop) {
+    if (boss->exiting || boss->inPortal || boss->casting || boss->oneShotRunning) return;
+    if (bossAbilityDue(first.timer, dt, first.period)) fireBossAbility(boss, first);
+    if (boss->exiting || boss->inPortal || boss->casting) return;
+    if (bossAbilityDue(towerStop.timer, dt, towerStop.period)) fireBossAbility(boss, towerStop);
+}
+
 void castBossAbility(Enemy* boss, const std::function<void()>& ability) {
     boss->state = 2;
     boss->aniIndex = boss->getAniIndex();

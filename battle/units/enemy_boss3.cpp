@@ -6,13 +6,6 @@
 #include "gamedata/boss_data.h"
 #include "gamedata/game_raw_data.h"
 
-namespace {
-
-// Time of the cast picture of a boss that is already dead.
-constexpr float kDeadCastTime = 0.15f;
-
-}  // namespace
-
 void Enemy_Boss3::initData(int side) {
     Enemy::initData(side);
     AppManager* app = AppManager::sharedAppManager();
@@ -27,25 +20,10 @@ void Enemy_Boss3::die(bool killed) {
 void Enemy_Boss3::checkSkill(float dt) {
     Enemy::checkSkill(dt);
     if (!bossData) return;
-    if (exiting || inPortal || casting || oneShotRunning) return;
-    if (bossAbilityDue(healTimer, dt, bossData->enemy_heal_trigger_time)) {
-        if (alive) {
-            runAni_heal();
-        } else {
-            runSkillEffectAni(kDeadCastTime);
-            runSkill_heal();
-        }
-    }
-    // A heal cast begun above puts the tower stop off to a later step.
-    if (exiting || inPortal || casting) return;
-    if (bossAbilityDue(towerStopTimer, dt, bossData->enemy_towerstop_trigger_time)) {
-        if (alive) {
-            runAni_stoptower();
-        } else {
-            runSkillEffectAni(kDeadCastTime);
-            runSkill_stoptower();
-        }
-    }
+    stepBossAbilities(this, dt,
+                      {healTimer, bossData->enemy_heal_trigger_time, [this] { runAni_heal(); }, [this] { runSkill_heal(); }},
+                      {towerStopTimer, bossData->enemy_towerstop_trigger_time, [this] { runAni_stoptower(); },
+                       [this] { runSkill_stoptower(); }});
 }
 
 void Enemy_Boss3::runAni_heal() {

@@ -6,13 +6,6 @@
 #include "gamedata/boss_data.h"
 #include "gamedata/game_raw_data.h"
 
-namespace {
-
-// Time of the cast picture of a boss that is already dead.
-constexpr float kDeadCastTime = 0.15f;
-
-}  // namespace
-
 void Enemy_Boss4::initData(int side) {
     Enemy::initData(side);
     AppManager* app = AppManager::sharedAppManager();
@@ -27,25 +20,11 @@ void Enemy_Boss4::die(bool killed) {
 void Enemy_Boss4::checkSkill(float dt) {
     Enemy::checkSkill(dt);
     if (!bossData) return;
-    if (exiting || inPortal || casting || oneShotRunning) return;
-    if (bossAbilityDue(shieldTimer, dt, bossData->enemy_shield_trigger_time)) {
-        if (alive) {
-            runAni_shield();
-        } else {
-            runSkillEffectAni(kDeadCastTime);
-            runSkill_shield();
-        }
-    }
-    // A shield cast begun above puts the tower stop off to a later step.
-    if (exiting || inPortal || casting) return;
-    if (bossAbilityDue(towerStopTimer, dt, bossData->enemy_towerstop_trigger_time)) {
-        if (alive) {
-            runAni_stoptower();
-        } else {
-            runSkillEffectAni(kDeadCastTime);
-            runSkill_stoptower();
-        }
-    }
+    stepBossAbilities(this, dt,
+                      {shieldTimer, bossData->enemy_shield_trigger_time, [this] { runAni_shield(); },
+                       [this] { runSkill_shield(); }},
+                      {towerStopTimer, bossData->enemy_towerstop_trigger_time, [this] { runAni_stoptower(); },
+                       [this] { runSkill_stoptower(); }});
 }
 
 void Enemy_Boss4::runAni_shield() {

@@ -1,27 +1,10 @@
 #pragma once
-// The fifth boss (kind 44): heals itself every enemy_heal_trigger_time seconds and stops the towers
-// around it every enemy_towerstop_trigger_time seconds; its removal, at the goal too, counts as
-// the boss killed. Without its boss record it only walks and uses its enemy skill.
+// The fifth boss (kind 44): the third boss's heal and tower stop under its own kind, which gives
+// it its own records and its own freeze pictures on the towers it stops.
 
-#include "battle/units/enemy.h"
+#include "battle/units/enemy_boss3.h"
 
-class BossData;
-
-class Enemy_Boss5 : public Enemy {
+class Enemy_Boss5 : public Enemy_Boss3 {
 public:
-    void initData(int side) override;
-    void die(bool killed) override;
-    // The enemy skill first, then the heal and the tower stop, whose clocks run only while the
-    // boss walks freely (not exiting, in a portal or casting).
-    void checkSkill(float dt) override;
     Enemy* func() override { return this; }
-
-    void runAni_heal();
-    void runSkill_heal();
-    void runAni_stoptower();
-    void runSkill_stoptower();
-
-    float healTimer = 0.0f;
-    float towerStopTimer = 0.0f;
-    BossData* bossData = nullptr;  // not owned
 };
