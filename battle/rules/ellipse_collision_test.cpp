@@ -23,6 +23,12 @@ bool EllipseCollisionTest::collide(double x0, double y0, double wx0, double wy0,
     const double r = wx1 * wy1;
     const double rr = r * r;
 
+    // Ellipses whose bounding boxes lie apart never meet: most pairs of a battle are far apart and
+    // leave here. The margin keeps every pair the exact tests below could accept (rounding
+    // included); degenerate half-axes skip the shortcut and get the full tests' answer.
+    constexpr double kBoxMargin = 1.0 + 1e-6;
+    if (a > 0.0 && b > 0.0 && r > 0.0 && (x > (a + r) * kBoxMargin || y > (b + r) * kBoxMargin)) return false;
+
     // Closed-form answers first: most pairs are decided here.
     if (x * x + (b - y) * (b - y) <= rr) return true;
     if ((a - x) * (a - x) + y * y <= rr) return true;
