@@ -15,6 +15,18 @@ namespace engine {
 namespace {
 uint64_t g_nextOrderOfArrival = 1;
 
+// Position of `child` in `children`, or -1. Children stay sorted by z: the child is sought among
+// those of its own z first, and in the whole list only when it is not there.
+std::ptrdiff_t indexOfChild(const RefVector<Node>& children, const Node* child) {
+    const auto& raw = children.raw();
+    const int z = child->getLocalZOrder();
+    auto first = std::lower_bound(raw.begin(), raw.end(), z, [](const Node* n, int v) { return n->getLocalZOrder() < v; });
+    auto last = std::upper_bound(first, raw.end(), z, [](int v, const Node* n) { return v < n->getLocalZOrder(); });
+    auto found = std::find(first, last, child);
+    if (found != last) return found - raw.begin();
+    return children.getIndex(child);
+}
+
 }  // namespace
 
 Node::Node() {
@@ -111,13 +123,17 @@ void Node::detachChild(size_t index, bool cleanup) {
     }
     if (cleanup) child->cleanup();
     child->setParent(nullptr);
-    // The exit hooks may have reordered or removed siblings: look the child up again.
-    children_.eraseObject(child);
+    // The exit hooks may have reordered or removed siblings: look the child up again unless it
+    // is still where it was.
+    if (index < children_.size() && children_[index] == child)
+        children_.erase(index);
+    else
+        children_.eraseObject(child);
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
     if (!child) return;
-    const std::ptrdiff_t index = children_.getIndex(child);
+    const std::ptrdiff_t index = indexOfChild(children_, child);
     if (index < 0) return;
     detachChild(static_cast<size_t>(index), cleanup);
 }

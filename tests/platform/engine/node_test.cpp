@@ -244,5 +244,48 @@ TEST_F(NodeTest, UserObjectIsRetainedAndReleasedWithTheNode) {
     EXPECT_EQ(owner->getUserData(), &dummy);
 }
 
+// Removing children among siblings of many z orders keeps the rest in order, also when a child's
+// exit hook takes an earlier sibling with it, and ignores a node that is not a child.
+class SiblingRemover : public Node {
+public:
+    Node* sibling = nullptr;
+    void onExit() override {
+        Node::onExit();
+        if (sibling) getParent()->removeChild(sibling, true);
+    }
+};
+
+TEST_F(NodeTest, RemovingChildrenKeepsTheOthersInOrder) {
+    Node* parent = Node::create();
+    scene->addChild(parent);
+    std::vector<Node*> nodes;
+    const int zOrders[] = {2, 0, -1, 0, 0, 2, -1, 0};
+    for (int i = 0; i < 8; ++i) {
+        Node* node = i == 4 ? createAutoreleased<SiblingRemover>() : Node::create();
+        node->setName("n" + std::to_string(i));
+        parent->addChild(node, zOrders[i]);
+        nodes.push_back(node);
+    }
+    static_cast<SiblingRemover*>(nodes[4])->sibling = nodes[1];
+    const auto names = [&] {
+        std::string out;
+        for (Node* child : parent->getChildren()) out += child->getName() + " ";
+        return out;
+    };
+    ASSERT_EQ(names(), "n2 n6 n1 n3 n4 n7 n0 n5 ");
+
+    parent->removeChild(nodes[3], true);
+    EXPECT_EQ(names(), "n2 n6 n1 n4 n7 n0 n5 ");
+    parent->removeChild(nodes[4], true);  // takes n1 with it
+    EXPECT_EQ(names(), "n2 n6 n7 n0 n5 ");
+    parent->removeChild(nodes[3], true);  // no longer a child
+    parent->removeChild(scene, true);
+    EXPECT_EQ(names(), "n2 n6 n7 n0 n5 ");
+    nodes[0]->setLocalZOrder(-1);
+    parent->removeChild(nodes[0], true);
+    parent->removeChild(nodes[5], true);
+    EXPECT_EQ(names(), "n2 n6 n7 ");
+}
+
 }  // namespace
 }  // namespace engine
