@@ -33,7 +33,7 @@
 #include "battle/units/hero_buff_towers.h"
 #include "battle/units/hero_bullets.h"
 #include "battle/units/hero_force_towers.h"
-#include "battle/units/hero_special_towers.h"
+#include "battle/units/hero_power_shot_towers.h"
 #include "battle/units/magic_bullets.h"
 #include "battle/units/magic_towers.h"
 #include "battle/units/skill.h"

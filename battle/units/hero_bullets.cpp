@@ -2,7 +2,7 @@
 
 #include "app/app_manager.h"
 #include "battle/units/hero_force_towers.h"
-#include "battle/units/hero_special_towers.h"
+#include "battle/units/hero_power_shot_towers.h"
 #include "gamedata/tower_hero_skill_data.h"
 #include "platform/engine/actions_interval.h"
 #include "platform/engine/animation.h"

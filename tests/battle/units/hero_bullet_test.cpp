@@ -7,7 +7,7 @@
 #include "battle/units/force_missile_bullet.h"
 #include "battle/units/force_multi_bullet.h"
 #include "battle/units/hero_bullets.h"
-#include "battle/units/hero_special_towers.h"
+#include "battle/units/hero_power_shot_towers.h"
 #include "tests/battle/units/hero_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "battle/units/enemy_default.h"
 #include "battle/units/hero_buff_towers.h"
 #include "battle/units/hero_force_towers.h"
-#include "battle/units/hero_special_towers.h"
+#include "battle/units/hero_power_shot_towers.h"
 #include "battle/units/magic_towers.h"
 #include "battle/units/slow_towers.h"
 #include "platform/engine/event_listener.h"

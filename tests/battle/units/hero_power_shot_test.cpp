@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/units/hero_special_towers.h"
+#include "battle/units/hero_power_shot_towers.h"
 #include "kit/cc_tiled_sprite.h"
 #include "kit/game_random.h"
 #include "tests/battle/units/hero_fixture.h"

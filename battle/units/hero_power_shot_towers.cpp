@@ -1,4 +1,4 @@
-#include "battle/units/hero_special_towers.h"
+#include "battle/units/hero_power_shot_towers.h"
 
 #include "app/app_manager.h"
 #include "app/game_definitions.h"
