@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <system_error>
 #include <vector>
 
 #include "app/bridge/native_exports.h"
+#include "host/battle_start.h"
+#include "host/named_node.h"
 #include "platform/android/app_glue.h"
 #include "platform/android/java_handlers.h"
 #include "platform/audio/audio_engine.h"
@@ -269,13 +272,40 @@ bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostre
         }
 
         bool ok = true;
+        std::string why;  // what was wrong, when more than the line not reading
         std::string rest;
-        if (command == "tap") {
+        if (command == "tap" && (words >> std::ws).peek() == '@') {
+            std::string name, extra;
+            words.get();
+            ok = static_cast<bool>(words >> name) && !(words >> extra);
+            const engine::Node* node =
+                ok ? findVisibleNode(engine::Director::getInstance()->getRunningScene(), name) : nullptr;
+            const std::optional<engine::Vec2> at = node ? viewCentreOf(*node) : std::nullopt;
+            if (ok && !node) why = "no visible node named " + name;
+            if (node && !at) why = "the centre of " + name + " lies outside the view";
+            ok = at.has_value();
+            if (ok) {
+                report("tap @" + name + " (" + std::to_string(static_cast<int>(std::lround(at->x))) + " " +
+                       std::to_string(static_cast<int>(std::lround(at->y))) + ")");
+                phone.tap(at->x, at->y);
+            }
+        } else if (command == "tap") {
             float x, y;
             ok = static_cast<bool>(words >> x >> y);
             if (ok) {
                 report("tap " + std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)));
                 phone.tap(x, y);
+            }
+        } else if (command == "battle") {
+            BattleRequest request;
+            ok = static_cast<bool>(words >> request.mode >> request.stage >> request.level);
+            if (ok && words >> request.mission) ok = static_cast<bool>(words >> request.removedBases);
+            if (ok && !(words >> std::ws).eof()) ok = false;
+            if (ok) {
+                report("battle " + std::to_string(request.mode) + " " + std::to_string(request.stage) + " " +
+                       std::to_string(request.level));
+                ok = startBattle(request, why);
+                if (ok) phone.step(1);
             }
         } else if (command == "drag") {
             float x1, y1, x2, y2, seconds = 0.2f;
@@ -341,7 +371,9 @@ bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostre
             ok = false;
         }
         if (!ok) {
-            errors << "script line " << lineNumber << ": cannot read \"" << line << "\"\n";
+            errors << "script line " << lineNumber << ": cannot read \"" << line << "\"";
+            if (!why.empty()) errors << " (" << why << ")";
+            errors << "\n";
             return false;
         }
     }

@@ -73,10 +73,14 @@ private:
 };
 
 // Runs a script of inputs, one command a line:
-//   tap X Y | drag X1 Y1 X2 Y2 [SECONDS] | key back | wait SECONDS | tree | # comment
+//   tap X Y | tap @NAME | drag X1 Y1 X2 Y2 [SECONDS] | key back | wait SECONDS | tree | # comment
 //   pay PRODUCT | pay cancel | video ready | video reward [AMOUNT] | message JSON
-//   background | foreground
-// Returns false, with a message on `errors`, at the first line it cannot read.
+//   background | foreground | battle MODE STAGE LEVEL [MISSION REMOVE]
+// `tap @NAME` taps the centre of the first visible node of that name in the running scene
+// (see named_node.h); `battle` starts a battle as the stage-select screen would (see
+// battle_start.h).
+// Returns false, with a message on `errors`, at the first line it cannot read or carry out (a
+// node that is not there, a battle that cannot start).
 bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostream& errors);
 
 // Virtual seconds the phone has run frames for (in this process), the engine paused or not.

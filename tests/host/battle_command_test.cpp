@@ -1,0 +1,130 @@
+// The script's battle command on a running app: the launch in a process of its own (the
+// application manager is made once a process), the battle started over the first screen.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "app/app_manager.h"
+#include "app/loading_layer.h"
+#include "app/save_data.h"
+#include "battle/rules/game_data.h"
+#include "battle/rules/stage_solver.h"
+#include "battle/scene/play_scene.h"
+#include "host/phone.h"
+#include "platform/engine/director.h"
+#include "platform/engine/file_utils.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/settings_store.h"
+#include "tests/app/app_manager_fixture.h"
+#include "tests/platform/engine/file_fixtures.h"
+
+namespace host {
+namespace {
+
+using app_test::Checks;
+
+// Runs `body` on a started phone in a forked child; answers whether every check held.
+template <typename Body>
+bool onRunningPhone(const std::string& writable, Body body) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        Checks checks;
+        setReportSink([](const std::string&) {});
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        files->setDefaultResourceRootPath(GRENDMOOR_CONTENT_DIR);
+        files->setSearchPaths({});
+        files->setWritablePath(writable);
+        engine::SettingsStore::destroyInstance();
+        {
+            Phone phone;
+            phone.start();
+            body(phone, checks);
+            phone.shutdown();
+        }
+        checks.finish();
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool play(Phone& phone, const std::string& script, std::string& errors) {
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    const bool ok = runScript(phone, in, out, err);
+    errors = err.str();
+    return ok;
+}
+
+PlayScene* runningBattle() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene || scene->getChildren().empty()) return nullptr;
+    return dynamic_cast<PlayScene*>(scene->getChildren().front());
+}
+
+TEST(BattleCommand, StartsAChallengeAsStageSelectDoesAndTheBattleReachesPlay) {
+    engine_test::TempDir writable;
+    EXPECT_TRUE(onRunningPhone(writable.path(), [](Phone& phone, Checks& checks) {
+        AppManager* manager = AppManager::sharedAppManager();
+        std::string errors;
+        checks.expect(play(phone, "wait 0.2\n", errors), "the first screen: " + errors);
+        checks.expect(manager->gameRawData == nullptr, "the splash screen has not made the game data yet");
+        // An upgrade finished and a VIP period over while the player was away; every tower kind
+        // opened already, so that no tower-open pop-up pauses the battle at its first step.
+        manager->saveData->setUpgradeState(0, 2);
+        manager->saveData->setVipEndTime(1);
+        for (int kind = 0; kind < 20; ++kind) manager->saveData->setAppData(2, kind, 1);
+
+        checks.expect(play(phone, "battle 2 2 1 2 3\n", errors), "the battle line: " + errors);
+        checks.expect(PlayScene::m_gamemode == 2 && PlayScene::m_stageIdx == 2 && PlayScene::m_levelIdx == 1,
+                      "the battle statics");
+        checks.expect(PlayScene::challenge_mission_index == 2 && PlayScene::challenge_mission_removeTowerBackCnt == 3,
+                      "the challenge statics");
+        checks.expect(manager->gameSetup[0] == 1, "a single-player setup");
+        checks.expect(manager->getUpgradeEndOn(), "the finished upgrade is noticed");
+        checks.expect(manager->saveData->getVipEndTime() == 0, "the VIP period is ended");
+        checks.expect(manager->gameRawData != nullptr, "the game data is made");
+        checks.expect(manager->loadingLayer->getLoadingId() == LoadingLayer::kBattleScreen, "the overlay loads");
+
+        checks.expect(play(phone, "wait 3\n", errors), "waiting: " + errors);
+        PlayScene* screen = runningBattle();
+        checks.expect(screen != nullptr, "the battle screen runs");
+        if (!screen || !screen->stageSolver || !screen->stageSolver->gameData) return;
+        checks.expect(screen->stageSolver->gameData->state == GameData::State_Playing, "the battle is in play, not " + std::to_string(screen->stageSolver->gameData->state));
+    })) << "see the failed checks above";
+}
+
+TEST(BattleCommand, ALineOutOfRangeOrWithoutAScreenFailsAndStartsNothing) {
+    const char* bad[] = {
+        "battle 3 0 0",       "battle -1 0 0",     "battle 0 25 0", "battle 1 5 0",    "battle 0 0 3",
+        "battle 2 0 0 5 0",   "battle 2 0 0 1 -1", "battle 2 0 0 1", "battle 0 0 0 2 1", "battle 0 0",
+        "battle 0 0 0 extra",
+    };
+    engine_test::TempDir writable;
+    EXPECT_TRUE(onRunningPhone(writable.path(), [&bad](Phone& phone, Checks& checks) {
+        AppManager* manager = AppManager::sharedAppManager();
+        std::string errors;
+        checks.expect(play(phone, "wait 0.2\n", errors), "the first screen: " + errors);
+        for (const char* line : bad) {
+            checks.expect(!play(phone, std::string(line) + "\n", errors), std::string("refused: ") + line);
+            checks.expect(errors.find("script line 1") != std::string::npos, std::string("named: ") + line);
+        }
+        checks.expect(manager->loadingLayer->getLoadingId() == -1, "no load was asked for");
+        checks.expect(manager->gameSetup[0] == 0, "the setup is untouched");
+    })) << "see the failed checks above";
+
+    // No app running: nothing to load the battle over.
+    Phone phone;
+    std::string errors;
+    EXPECT_FALSE(play(phone, "battle 0 0 0\n", errors));
+    EXPECT_NE(errors.find("no screen"), std::string::npos) << errors;
+}
+
+}  // namespace
+}  // namespace host
