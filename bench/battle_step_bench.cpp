@@ -17,7 +17,6 @@
 #include "battle/units/bullet.h"
 #include "battle/units/tower.h"
 #include "bench/sample_battle.h"
-#include "gamedata/tower_data.h"
 
 namespace {
 
@@ -48,14 +47,6 @@ std::vector<std::unique_ptr<TowerBackGroundInfo>> buildTowers(StageSolver* solve
     return bases;
 }
 
-// Quick fire below the projectile goal, slow fire above it.
-void steerFire(StageSolver* solver) {
-    const float reload = solver->bulletList.size() < kProjectiles ? 0.1f : 5.0f;
-    for (Tower* tower : solver->towerList) {
-        if (tower->data) tower->data->bullet.b_reloadtime = reload;
-    }
-}
-
 void BM_FullStepOf300Enemies40Towers200Projectiles(benchmark::State& state) {
     bench_battle::SampleBattle battle;
     // Hit points a million times the record's: no enemy dies in the run.
@@ -69,7 +60,7 @@ void BM_FullStepOf300Enemies40Towers200Projectiles(benchmark::State& state) {
     std::vector<std::unique_ptr<TowerBackGroundInfo>> bases = buildTowers(solver);
     // Until the projectiles first reach their goal.
     for (int i = 0; i < 3000 && solver->bulletList.size() < kProjectiles; ++i) {
-        steerFire(solver);
+        bench_battle::steerFire(solver, kProjectiles);
         solver->onTimerTower(StageSolver::kFixedStep);
         solver->onTimerBullet(StageSolver::kFixedStep);
         solver->checkBullet();
@@ -97,7 +88,7 @@ void BM_FullStepOf300Enemies40Towers200Projectiles(benchmark::State& state) {
         state.PauseTiming();
         bullets += static_cast<double>(solver->bulletList.size());
         battle.refill(kLiveEnemies);
-        steerFire(solver);
+        bench_battle::steerFire(solver, kProjectiles);
         state.ResumeTiming();
     }
     bench_battle::reportStepTimes(state, micros);

@@ -20,8 +20,10 @@
 #include "battle/rules/wave_data.h"
 #include "battle/scene/play_scene.h"
 #include "battle/units/enemy.h"
+#include "battle/units/tower.h"
 #include "gamedata/enemy_kind.h"
 #include "gamedata/game_raw_data.h"
+#include "gamedata/tower_data.h"
 #include "kit/game_random.h"
 #include "platform/engine/file_utils.h"
 #include "platform/engine/ref.h"
@@ -58,25 +60,51 @@ inline bool openApp() {
     return true;
 }
 
-// The stage row 0-24 whose map has the most cells, or -1.
-inline int largestStage(int* cellsOut) {
-    int best = -1, bestCells = -1;
+// The stage row 0-24 that starts and has the most of what `measure` counts on its loaded
+// battle (the first such row on a tie), or -1; the count goes to `countOut`.
+template <typename Measure>
+int stageWithMost(Measure measure, int* countOut) {
+    int best = -1, bestCount = -1;
     for (int stage = 0; stage < 25; ++stage) {
         PlayScene::m_stageIdx = stage;
         PlayScene* candidate = PlayScene::create();
         candidate->retain();
         if (candidate->stageStart()) {
-            const int cells = candidate->stageSolver->grid.width * candidate->stageSolver->grid.height;
-            if (cells > bestCells) {
+            const int count = measure(*candidate->stageSolver);
+            if (count > bestCount) {
                 best = stage;
-                bestCells = cells;
+                bestCount = count;
             }
         }
         candidate->release();
         engine::ReleasePool::instance().drain();
     }
-    if (cellsOut) *cellsOut = bestCells;
+    if (countOut) *countOut = bestCount;
     return best;
+}
+
+// The stage row 0-24 whose map has the most cells, or -1.
+inline int largestStage(int* cellsOut) {
+    return stageWithMost([](const StageSolver& solver) { return solver.grid.width * solver.grid.height; }, cellsOut);
+}
+
+// The stage row 0-24 with the most tower and hero bases, or -1.
+inline int stageWithMostBases(int* basesOut) {
+    return stageWithMost(
+        [](const StageSolver& solver) {
+            return static_cast<int>(solver.stageData->towerPointList.size() +
+                                    solver.stageData->heroTowerPointList.size());
+        },
+        basesOut);
+}
+
+// Quick fire (a shot every `quickReload` seconds) below `projectiles` in flight, slow fire above,
+// so that the towers keep about that many in the air.
+inline void steerFire(StageSolver* solver, size_t projectiles, float quickReload = 0.1f) {
+    const float reload = solver->bulletList.size() < projectiles ? quickReload : 5.0f;
+    for (Tower* tower : solver->towerList) {
+        if (tower->data) tower->data->bullet.b_reloadtime = reload;
+    }
 }
 
 class SampleBattle {
@@ -87,11 +115,19 @@ public:
         const int best = largestStage(&cells);
         if (best < 0) return false;
         PlayScene::m_stageIdx = best;
-        scene = PlayScene::create();
+        PlayScene* screen = PlayScene::create();
+        if (!screen->stageStart()) return false;
+        screen->stageSolver->startGame();
+        return adopt(screen, hitPointRate);
+    }
+
+    // Takes a battle screen whose battle has started (retained until close) and finds the routes
+    // that refills spawn on.
+    bool adopt(PlayScene* screen, float hitPointRate = 0.0f) {
+        scene = screen;
         scene->retain();
-        if (!scene->stageStart()) return false;
         solver = scene->stageSolver;
-        solver->startGame();
+        if (!solver) return false;
         solver->hprate = hitPointRate;
         for (WaveData* wave : solver->waveList) {
             for (PointWave* point : wave->points) {
