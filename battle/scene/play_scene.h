@@ -142,6 +142,9 @@ public:
     // Floating gold paid (reduce) or earned (add) at a map position.
     virtual void resourceReduce(engine::Vec2 position, int amount);
     virtual void resourceAdd(engine::Vec2 position, int amount);
+    // The wave-start buttons' callback (the HUD's and the map's): two taps call the next wave.
+    bool OnClick_stage_wavestart(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                 bool inside);
     // The end-of-battle hook: the result sound, battle state 9 or 10 with the win and changed
     // flags, and a HUD refresh.
     virtual void checkStageEvent();
@@ -178,6 +181,7 @@ public:
     void buildNewEnemyButton();
     void buildInfoPanels();
     void createMonPediaPop();
+    void hideMonPediaPop();
     // Results (play_scene_result.cpp): the hidden result nodes (modes 0-2) and the
     // rewarded-video button.
     void buildResultNodes();

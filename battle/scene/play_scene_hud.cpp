@@ -55,3 +55,13 @@ void PlayScene::resourceAdd(engine::Vec2 position, int amount) {
     (void)position;
     (void)amount;
 }
+
+bool PlayScene::OnClick_stage_wavestart(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                        bool inside) {
+    (void)sender;
+    (void)touch;
+    (void)id;
+    (void)tag;
+    (void)inside;
+    return false;
+}

@@ -174,3 +174,7 @@ void PlayScene::buildInfoPanels() {}
 void PlayScene::createMonPediaPop() {}
 void PlayScene::hideManaRefillPop() {}
 void PlayScene::changeManaRefillCondition() {}
+void PlayScene::hideMonPediaPop() {
+    hidePopLayer();
+    refreshEnemyPediaInfo();
+}
