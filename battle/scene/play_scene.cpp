@@ -12,6 +12,7 @@
 #include "battle/rules/stage_paths.h"
 #include "battle/rules/stage_solver.h"
 #include "battle/scene/pause_layer.h"
+#include "battle/scene/play_scene_helpers.h"
 #include "battle/scene/tower_construct_pop.h"
 #include "kit/vl_zoom_scroll_view.h"
 #include "platform/android/log.h"
@@ -33,22 +34,8 @@ int PlayScene::challenge_mission_index = 0;
 int PlayScene::challenge_mission_removeTowerBackCnt = 0;
 bool PlayScene::stage_hard_unlimited_on = false;
 
-namespace {
-
-// A node holding one text child: the floating bonus labels.
-engine::Node* makeBonusLabel() {
-    engine::Node* holder = engine::Node::create();
-    engine::Label* text = engine::Label::create();
-    holder->addChild(text);
-    holder->setVisible(false);
-    return holder;
-}
-
-bool isBattleMode(int mode) { return mode >= 0 && mode <= 2; }
-
-AppManager* appManager() { return AppManager::sharedAppManager(); }
-
-}  // namespace
+using play_scene::appManager;
+using play_scene::isBattleMode;
 
 engine::Scene* PlayScene::scene() {
     engine::Scene* scene = engine::Scene::create();
@@ -77,62 +64,6 @@ PlayScene::~PlayScene() {
     engine::safeRelease(pauseLayer);
     if (stageSolver) stageSolver->release();
     if (towerConstructPop) towerConstructPop->release();
-}
-
-bool PlayScene::init() {
-    if (!VlLayer::init()) return false;
-    mapView = VLZoomScrollView::create();
-    if (mapView) addChild(mapView);
-    mapContainer = engine::Node::create();
-    if (mapView && mapView->getInnerContainer()) {
-        mapView->getInnerContainer()->addChild(mapContainer);
-    } else {
-        addChild(mapContainer);
-    }
-    groundLayer = engine::Node::create();
-    routeLayer = engine::Node::create();
-    unitLayer = engine::Node::create();
-    bulletLayer = engine::Node::create();
-    mapContainer->addChild(groundLayer, 1);
-    mapContainer->addChild(routeLayer, 2);
-    mapContainer->addChild(unitLayer, 3);
-    mapContainer->addChild(bulletLayer, 4);
-    topLayer = engine::Node::create();
-    addChild(topLayer, 10);
-    waveButton = engine::Node::create();
-    waveButton->setVisible(false);  // until the wave clock offers a call
-    earlyBonusLabel = makeBonusLabel();
-    waveGoldLabel = makeBonusLabel();
-    manaDisplay = engine::Node::create();
-    goldDisplay = engine::Node::create();
-    topLayer->addChild(waveButton);
-    mapContainer->addChild(earlyBonusLabel, 5);
-    topLayer->addChild(waveGoldLabel);
-    topLayer->addChild(manaDisplay);
-    topLayer->addChild(goldDisplay);
-
-    effectScreenLayer = engine::Node::create();
-    resultLayer = engine::Node::create();
-    currencyLayer = engine::Node::create();
-    popLayer = engine::Node::create();
-    monPediaLayer = engine::Node::create();
-    towerOpenLayer = engine::Node::create();
-    addChild(effectScreenLayer, 20);
-    addChild(resultLayer, 21);
-    addChild(currencyLayer, 22);
-    addChild(popLayer, 30);
-    popLayer->addChild(monPediaLayer);
-    popLayer->addChild(towerOpenLayer);
-    currencyLayer->setVisible(false);
-    popLayer->setVisible(false);
-
-    towerConstructPop = new TowerConstructPop(this);
-    stageSolver = new StageSolver(this);
-    stageSolver->initGame();
-    pauseLayer = PauseLayer::create();
-    engine::safeRetain(pauseLayer);
-    if (pauseLayer) pauseLayer->setPlayScene(this);
-    return true;
 }
 
 bool PlayScene::startBattle() {
@@ -302,43 +233,6 @@ void PlayScene::onResume() {
         shopOpen = false;
         if (stageSolver) stageSolver->resumeGame();
     }
-}
-
-void PlayScene::showPopLayer(int which) {
-    if (!popLayer) return;
-    popLayer->setVisible(true);
-    if (monPediaLayer) monPediaLayer->setVisible(false);
-    if (towerOpenLayer) towerOpenLayer->setVisible(false);
-    if (which == 0 && monPediaLayer) {
-        monPediaLayer->setVisible(true);
-    } else if (which == 1 && towerOpenLayer) {
-        towerOpenLayer->setVisible(true);
-    } else {
-        popLayer->setVisible(false);
-        return;
-    }
-    GameData* game = stageSolver ? stageSolver->gameData : nullptr;
-    if (AppManager* manager = appManager()) manager->messageHold = true;
-    if (stageSolver) stageSolver->pauseGame();
-    // A second pop-up over the first keeps the state saved by the first.
-    if (game && game->state != GameData::State_Paused) {
-        game->savedState = game->state;
-        game->state = GameData::State_Paused;
-        popPaused = true;
-    }
-    if (getKeyboardListener()) getKeyboardListener()->setEnabled(true);
-}
-
-void PlayScene::hidePopLayer() {
-    if (popLayer) popLayer->setVisible(false);
-    // Only the pause this pop-up made is undone: a battle paused by the pause pop-up stays so.
-    if (!popPaused) return;
-    popPaused = false;
-    const bool tutorHolds = tutorRunning && tutorMode == 0 && (tutorStep == 10 || tutorStep == 12 || tutorStep == 13);
-    if (stageSolver && !tutorHolds) stageSolver->resumeGame();
-    GameData* game = stageSolver ? stageSolver->gameData : nullptr;
-    if (game && game->state == GameData::State_Paused) game->state = game->savedState;
-    if (AppManager* manager = appManager()) manager->messageHold = false;
 }
 
 void PlayScene::resetGame() {
@@ -588,9 +482,14 @@ bool PlayScene::stageStart() {
                            m_gamemode);
         return false;
     }
+    heroTowerCostSet();
+    waveStartPointSet();
+    unschedule(&PlayScene::onBattleTimer);
+    schedule(&PlayScene::onBattleTimer, 0.02f);
+    if (towerConstructPop) towerConstructPop->hideTowerConst();
+    hideManaRefillPop();
     solver->setEnemyRoute();
     solver->showEnemyRoute();
-    schedule(&PlayScene::onBattleTimer, 0.02f);
     return true;
 }
 
@@ -603,144 +502,7 @@ void PlayScene::onBattleTimer(float dt) {
     stageSolver->stageSolverTimer(dt);
 }
 
-void PlayScene::checkTowerOpenPop() {
-    if (!stageSolver || stageSolver->firstOpenBits == 0) return;
-    createTowerOpenPop();
-    showTowerOpenPop();
-}
-
-namespace {
-
-// Heights of the shown entries, top first where two are shown, by their count.
-constexpr float kTowerOpenHeights[4][4] = {
-    {323.0f}, {400.0f, 240.0f}, {239.0f, 325.0f, 406.0f}, {195.0f, 280.0f, 365.0f, 450.0f}};
-constexpr int kTowerOpenMaxShown = 4;
-constexpr int kBasicTowerKinds = 20;
-
-}  // namespace
-
-void PlayScene::createTowerOpenPop() {
-    if (!towerOpenLayer || !stageSolver) return;
-    engine::Sprite* panel = engine::Sprite::createWithSpriteFrameName("common/popup.webp");
-    if (panel) {
-        panel->setPosition(engine::Vec2(640.0f, 360.0f));
-        towerOpenLayer->addChild(panel);
-        const float panelWidth = panel->getContentSize().width;
-        if (engine::Sprite* box = engine::Sprite::createWithSpriteFrameName("common/contentsbox2.webp")) {
-            box->setPosition(engine::Vec2(panelWidth / 2.0f, 351.0f));
-            panel->addChild(box);
-        }
-        if (engine::Sprite* subtitle = engine::Sprite::createWithSpriteFrameName("common/subtitle.webp")) {
-            subtitle->setPosition(engine::Vec2(204.0f, 540.0f));
-            panel->addChild(subtitle);
-            if (engine::Sprite* unlock = engine::Sprite::createWithSpriteFrameName("common/unlock.webp")) {
-                unlock->setPosition(engine::Vec2(65.0f, 37.0f));
-                subtitle->addChild(unlock);
-            }
-            if (engine::Sprite* title = engine::Sprite::createWithSpriteFrameName("game/opentower.webp")) {
-                title->setPosition(engine::Vec2(173.0f, 37.0f));
-                subtitle->addChild(title);
-            }
-        }
-        if (CCTouchSprite* close = CCTouchSprite::createWithSpriteFrameName("common/close.webp", nullptr, nullptr, this,
-                                                                            &PlayScene::onClick_TowerOpenPopClose)) {
-            close->setPosition(engine::Vec2(392.0f, 570.0f));
-            panel->addChild(close);
-        }
-        if (CCTouchSprite* ok = CCTouchSprite::createWithSpriteFrameName("common/button_ok.webp", nullptr, nullptr, this,
-                                                                         &PlayScene::onClick_TowerOpenPopOk)) {
-            ok->setPosition(engine::Vec2(204.0f, 78.0f));
-            panel->addChild(ok);
-        }
-    }
-
-    std::vector<int> kinds;
-    for (int kind = 0; kind < kBasicTowerKinds && static_cast<int>(kinds.size()) < kTowerOpenMaxShown; ++kind) {
-        if (stageSolver->firstOpenBits & (1u << kind)) kinds.push_back(kind);
-    }
-    AppManager* manager = appManager();
-    const int shown = static_cast<int>(kinds.size());
-    for (int n = 0; n < shown; ++n) {
-        const int kind = kinds[static_cast<size_t>(n)];
-        const float y = kTowerOpenHeights[shown - 1][n];
-        if (engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName(g_towerImages[kind])) {
-            picture->setScale(0.75f);
-            picture->setPosition(engine::Vec2(110.0f, y));
-            towerOpenLayer->addChild(picture, 0, 2020 + n);
-        }
-        char key[32];
-        std::snprintf(key, sizeof key, "tower_basic_name_%d", kind);
-        const std::string name = manager ? manager->getstringDataStr(key) : std::string();
-        if (engine::Label* label = engine::Label::createWithSystemFont(name, "", 22.0f)) {
-            label->setColor(engine::Color3B(0, 0, 0));
-            label->setPosition(engine::Vec2(250.0f, y));
-            towerOpenLayer->addChild(label, 0, 3020 + n);
-        }
-    }
-}
-
-void PlayScene::hideTowerOpenPop() {
-    hidePopLayer();
-    if (towerOpenLayer) towerOpenLayer->removeAllChildrenWithCleanup(true);
-}
-
-bool PlayScene::onClick_TowerOpenPopClose(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
-                                          bool inside) {
-    (void)sender;
-    (void)touch;
-    (void)tag;
-    if (!getTouchListener() || !getTouchListener()->isEnabled()) return false;
-    if (id == CLICK_EVENT_ENDED && inside) {
-        if (AppManager* manager = appManager()) manager->playSoundEffect("BTN_CLICK");
-        hideTowerOpenPop();
-    }
-    return true;
-}
-
-bool PlayScene::onClick_TowerOpenPopOk(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
-                                       bool inside) {
-    return onClick_TowerOpenPopClose(sender, touch, id, tag, inside);
-}
-
-void PlayScene::refreshUI() {}
-void PlayScene::refreshUITick() {}
-
-void PlayScene::removeObject(engine::Node* node) {
-    if (!node) return;
-    node->stopAllActions();
-    node->removeFromParentAndCleanup(true);
-}
-
-void PlayScene::hideObject(engine::Node* node) {
-    if (!node) return;
-    node->stopAllActions();
-    node->setVisible(false);
-}
-
 void PlayScene::checkTutorMode() {}
-void PlayScene::checkHeroTowerBuildBackState(float dt) { (void)dt; }
-void PlayScene::checkHeroTowerBuildBackStateAutoRemove(float dt) { (void)dt; }
-
-void PlayScene::setHeroTowerBuildBackState() {
-    if (!stageSolver) return;
-    stageSolver->stonesRemoving = 0;
-    stageSolver->stonesRemoved = 0;
-}
-
-void PlayScene::refresh_waveInfo(float progress, std::list<PointWave*> points) {
-    (void)points;
-    // The wave call is offered while the gauge of the next wave fills.
-    if (waveButton) waveButton->setVisible(progress > 0.0f);
-}
-
-void PlayScene::refresh_enemyWarnInfo(bool on, float x, float y) {
-    (void)on;
-    (void)x;
-    (void)y;
-}
-
-void PlayScene::refreshEnemyPediaInfo() {}
-void PlayScene::lifeReduce(int life) { (void)life; }
 
 void PlayScene::checkStageEvent() {
     StageSolver* solver = stageSolver;
@@ -758,43 +520,3 @@ void PlayScene::checkStageEvent() {
     refreshUI();
 }
 
-void PlayScene::sendSingleAchievement(int id) { (void)id; }
-void PlayScene::load_backImg(int background) { (void)background; }
-
-void PlayScene::addTowerSprite(int ignored, int x, int y, TowerBackGroundInfo* base) {
-    (void)ignored;
-    (void)x;
-    (void)y;
-    (void)base;
-}
-
-void PlayScene::addObjectImg(const std::string& name, int start, int count, float secframe, float delaytime, float x,
-                             float y, bool over) {
-    (void)name;
-    (void)start;
-    (void)count;
-    (void)secframe;
-    (void)delaytime;
-    (void)x;
-    (void)y;
-    (void)over;
-}
-
-void PlayScene::checkTowerSpriteConstructed() {}
-void PlayScene::showSelectedTargetInfo(Enemy* enemy) { (void)enemy; }
-void PlayScene::showSelectedTargetInfo(Tower* tower) { (void)tower; }
-void PlayScene::changeSelectedTargetInfo(Enemy* enemy) { (void)enemy; }
-void PlayScene::hideSelectedEnemyInfo() {}
-void PlayScene::hideSelectedTowertInfo() {}
-void PlayScene::showEffectLayer(int kind, int sub) {
-    hideEffectLayer();
-    // The start effect shows nothing: play begins 0.1 s later. The failed effect and the result
-    // pop-ups come with the end of a battle.
-    if (kind == 0 && sub == 0 && effectScreenLayer) {
-        effectScreenLayer->setVisible(true);
-        if (isBattleMode(m_gamemode)) {
-            hideEffectLayer();
-            scheduleOnce(&PlayScene::changeGameSt, 0.1f);
-        }
-    }
-}

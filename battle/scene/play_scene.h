@@ -10,6 +10,7 @@
 // in later.
 
 #include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ class TowerConstructPop;
 class VLZoomScrollView;
 
 namespace engine {
+class Label;
 class Node;
 class Scene;
 }  // namespace engine
@@ -137,6 +139,12 @@ public:
     virtual void refresh_enemyWarnInfo(bool on, float x, float y);
     virtual void refreshEnemyPediaInfo();
     virtual void lifeReduce(int life);
+    // Floating gold paid (reduce) or earned (add) at a map position.
+    virtual void resourceReduce(engine::Vec2 position, int amount);
+    virtual void resourceAdd(engine::Vec2 position, int amount);
+    // The wave-start buttons' callback (the HUD's and the map's): two taps call the next wave.
+    bool OnClick_stage_wavestart(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                 bool inside);
     // The end-of-battle hook: the result sound, battle state 9 or 10 with the win and changed
     // flags, and a HUD refresh.
     virtual void checkStageEvent();
@@ -146,6 +154,19 @@ public:
     void addObjectImg(const std::string& name, int start, int count, float secframe, float delaytime, float x, float y,
                       bool over) override;
     virtual void checkTowerSpriteConstructed();
+
+    // --- board (play_scene_board.cpp) ---------------------------------------------------------
+    // The hero bases' stone costs from the battle, then their looks redrawn.
+    void heroTowerCostSet();
+    // One wave-start button and edge marker per spawn point.
+    void waveStartPointSet();
+    // Starts a stone removal on a hero base, or pays the running one (it completes at the next step).
+    void setHeroTowerBuildLockRemoving(TowerBackGroundInfo* base, bool paid);
+    void changeHeroTowerBuildBackSpeed();
+    bool OnClick_stage_towerpoint(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                  bool inside);
+    // (board: more declarations here)
+
     virtual void showSelectedTargetInfo(Enemy* enemy);
     virtual void showSelectedTargetInfo(Tower* tower);
     virtual void changeSelectedTargetInfo(Enemy* enemy);
@@ -153,9 +174,68 @@ public:
     virtual void hideSelectedTowertInfo();
     virtual void showEffectLayer(int kind, int sub);
 
+    // --- construction steps of other files, called by init() in the order of the screen ------
+    // Pop-ups and panels (play_scene_panels.cpp): the mana button, buy button and refill pop-up
+    // on the mana gauge; the new-enemy button; the two selected-target panels; the monster book.
+    void buildManaButtons();
+    void buildNewEnemyButton();
+    void buildInfoPanels();
+    void createMonPediaPop();
+    void hideMonPediaPop();
+    // Results (play_scene_result.cpp): the hidden result nodes (modes 0-2) and the
+    // rewarded-video button.
+    void buildResultNodes();
+    void buildRewardVideoButton();
+
+    // --- HUD (play_scene_hud.cpp) -------------------------------------------------------------
+    // (HUD: declarations here)
+
+    // --- pop-ups and panels (play_scene_panels.cpp) -------------------------------------------
+    void hideManaRefillPop();
+    void changeManaRefillCondition();
+    // (panels: declarations here)
+
+    // --- results and effects (play_scene_result.cpp) ------------------------------------------
+    // (results: declarations here)
+
     // --- RewardListener ----------------------------------------------------------------------
     void onChangeState(bool available) override { (void)available; }
     void onReward(int amount) override { (void)amount; }
+
+    // --- the layer tree (built by init, in drawing order) --------------------------------------
+    engine::Node* uiLayer = nullptr;       // the screen's one child
+    engine::Node* mapRootLayer = nullptr;  // holds the map view
+    // The map's layers, children of the map container, bottom to top.
+    engine::Node* mapImageLayer = nullptr;   // the background button with the base buttons
+    engine::Node* skillLayer = nullptr;      // player skills; emptied by resetBoard
+    engine::Node* upperDecoLayer = nullptr;  // decorations above the units
+    engine::Node* effectLayer = nullptr;     // hit and skill effects, the skill range
+    engine::Node* ringLayer = nullptr;       // the ring pop-up
+    engine::Node* textLayer = nullptr;       // wave-start buttons, floating gold, map-anchored marks
+    // The screen's layers above the map.
+    engine::Node* hudBackLayer = nullptr;  // edge markers and the enemy warning
+    engine::Node* hudLayer = nullptr;      // HUD buttons, gauges and panels
+    engine::Node* resultPanelLayer = nullptr;
+    engine::Node* infoLayer = nullptr;  // life, gold and wave counters
+    engine::Node* tutorLayer = nullptr;
+    engine::Node* tutorStencilLayer = nullptr;
+    engine::Node* tutorTopLayer = nullptr;
+
+    // The board's background as a touch button; it carries the base buttons.
+    CCTouchSprite* mapButton = nullptr;
+    // Every base button, tower bases then hero bases, in stage order.
+    std::vector<CCTouchSprite*> towerBaseSprites;
+    // One each per spawn point, in stage order; a button without a route has no map position.
+    std::vector<CCTouchSprite*> waveStartButtons;
+    std::vector<engine::Node*> waveEdgeMarkers;
+    std::vector<std::optional<engine::Vec2>> waveStartPositions;
+    // Shared by the HUD and the pop-ups: the mana gauge (HUD) carries the mana buttons (pop-ups);
+    // the refill pop-up's balance labels are refreshed with the HUD's.
+    engine::Node* manaGauge = nullptr;
+    engine::Label* manaRefillRubyLabel = nullptr;
+    engine::Label* manaRefillGoldLabel = nullptr;
+    engine::Node* towerInfoPanel = nullptr;
+    engine::Node* enemyInfoPanel = nullptr;
 
     // --- what the battle rules use directly --------------------------------------------------
     StageSolver* stageSolver = nullptr;             // owned reference
@@ -165,8 +245,8 @@ public:
     engine::Node* unitLayer = nullptr;     // towers and enemies
     engine::Node* bulletLayer = nullptr;   // projectiles, the fire and meteor skills' second layer
     engine::Node* groundLayer = nullptr;   // skill range markers and ground effects
-    engine::Node* routeLayer = nullptr;    // route arrows
-    engine::Node* topLayer = nullptr;      // kill-reward icons
+    engine::Node* routeLayer = nullptr;    // route arrows: the ground layer
+    engine::Node* topLayer = nullptr;      // kill-reward icons: the info layer
     engine::Node* waveButton = nullptr;    // auto-play calls a wave only while it is visible
     engine::Node* earlyBonusLabel = nullptr;  // each of the two holds one Label child
     engine::Node* waveGoldLabel = nullptr;
@@ -186,6 +266,14 @@ public:
     bool tutorRunning = false;
     int tutorMode = 0;
     int tutorStep = 0;
+
+    // (HUD: members here)
+
+    // (panels: members here)
+
+    // (results: members here)
+
+    // (board: members here)
 
 private:
     // Stops the battle and leaves: the challenge list in mode 2, else the menu.
