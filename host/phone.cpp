@@ -302,8 +302,11 @@ bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostre
             if (ok && words >> request.mission) ok = static_cast<bool>(words >> request.removedBases);
             if (ok && !(words >> std::ws).eof()) ok = false;
             if (ok) {
-                report("battle " + std::to_string(request.mode) + " " + std::to_string(request.stage) + " " +
-                       std::to_string(request.level));
+                std::string text = "battle " + std::to_string(request.mode) + " " + std::to_string(request.stage) +
+                                   " " + std::to_string(request.level);
+                if (request.mode == 2)
+                    text += " " + std::to_string(request.mission) + " " + std::to_string(request.removedBases);
+                report(text);
                 ok = startBattle(request, why);
                 if (ok) phone.step(1);
             }
