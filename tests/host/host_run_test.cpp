@@ -124,6 +124,15 @@ TEST_F(HostRun, AKoreanPhoneStartsOnTheAgreementScreen) {
     EXPECT_FALSE(saw("scene Scene(Logo)"));
 }
 
+TEST_F(HostRun, ABattleLineOpensTheBattleScreenAndATapOnANameNotShownStopsTheRun) {
+    ASSERT_EQ(run("wait 0.2\nbattle 0 0 0\nwait 2\n"), 0) << errors.str();
+    EXPECT_LT(indexOf("battle 0 0 0"), indexOf("scene Scene(PlayScene)"));
+    EXPECT_TRUE(saw("scene Scene(PlayScene)"));
+
+    EXPECT_EQ(run("wait 0.2\ntap @nowhere\nwait 1\n"), 2);
+    EXPECT_NE(errors.str().find("script line 2"), std::string::npos) << errors.str();
+}
+
 TEST_F(HostRun, MissingOrIncompleteContentStopsTheRunWithTheFilesNamed) {
     engine_test::TempDir content;
     content.write("raw/gm_string_e.xml", "<plist><dict/></plist>");
