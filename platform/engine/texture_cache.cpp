@@ -107,6 +107,7 @@ void TextureCache::loaderMain(Scheduler* scheduler) {
             if (quit_) return;
             request = std::move(queue_.front());
             queue_.pop_front();
+            reading_ = true;
         }
         bool found = !request.fullPath.empty();
         ImageSize size{request.cachedWide, request.cachedHigh};
@@ -128,7 +129,17 @@ void TextureCache::loaderMain(Scheduler* scheduler) {
                 }
                 if (request.callback) request.callback(texture);
             });
+        {
+            std::lock_guard<std::mutex> lock(queueMutex_);
+            reading_ = false;
+        }
+        loaderIdle_.notify_all();
     }
+}
+
+void TextureCache::waitForAsyncLoads() {
+    std::unique_lock<std::mutex> lock(queueMutex_);
+    loaderIdle_.wait(lock, [this] { return quit_ || (queue_.empty() && !reading_); });
 }
 
 void TextureCache::unbindAllImageAsync() {

@@ -41,6 +41,10 @@ public:
     // Stops and joins the loader thread; requests not yet loaded are dropped. A later
     // addImageAsync starts a new one.
     void waitForQuit();
+    // Blocks until the loader has read every request made so far and queued its completion for
+    // the main thread, where it runs in the next frame. A host that calls it before each frame
+    // gets loads that take no virtual time, so its frames do not depend on the machine's speed.
+    void waitForAsyncLoads();
 
     // By full path, or by the name a placeholder was made for; a file name is looked up too.
     Texture2D* getTextureForKey(const std::string& key) const;
@@ -89,7 +93,9 @@ private:
     std::shared_ptr<AsyncState> async_ = std::make_shared<AsyncState>();
     std::mutex queueMutex_;
     std::condition_variable queueChanged_;
+    std::condition_variable loaderIdle_;  // the queue is empty and no request is being read
     std::deque<Request> queue_;
+    bool reading_ = false;  // the loader holds a request taken from the queue
     bool quit_ = false;
     std::thread loader_;
 };

@@ -304,6 +304,24 @@ TEST_F(TextureCacheTest, ChainedRequestFromACallbackCompletes) {
     EXPECT_EQ(loaded[2]->getContentSize(), Size());
 }
 
+TEST_F(TextureCacheTest, WaitingForTheLoaderBeforeEachFrameMakesEveryLoadTakeOneFrame) {
+    cache_->waitForAsyncLoads();  // nothing asked: at once
+    int many = 0;
+    for (int i = 0; i < 20; ++i) cache_->addImageAsync(i % 2 ? "common.png" : "bg/map1.webp", [&](Texture2D*) { ++many; });
+    std::vector<Texture2D*> chained;
+    std::function<void(Texture2D*)> next = [&](Texture2D* t) {
+        chained.push_back(t);
+        if (chained.size() < 3) cache_->addImageAsync("bg/map1.webp", next);
+    };
+    cache_->addImageAsync("common.png", next);
+    for (size_t frame = 1; frame <= 3; ++frame) {
+        cache_->waitForAsyncLoads();
+        Director::getInstance()->mainLoop(1.0f / 60.0f);
+        EXPECT_EQ(many, 20) << "frame " << frame;
+        EXPECT_EQ(chained.size(), frame);
+    }
+}
+
 TEST_F(TextureCacheTest, UnbindDropsEveryPendingCallback) {
     int called = 0;
     for (int i = 0; i < 20; ++i) cache_->addImageAsync(i % 2 ? "common.png" : "bg/map1.webp", [&](Texture2D*) { ++called; });
