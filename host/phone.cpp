@@ -21,6 +21,7 @@
 #include "platform/engine/gl_view.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/settings_store.h"
+#include "platform/engine/texture_cache.h"
 #include "platform/engine/tree_dump.h"
 
 namespace host {
@@ -128,6 +129,9 @@ double Phone::now() const { return g_phoneTime; }
 void Phone::step(int frames) {
     auto* director = engine::Director::getInstance();
     for (int i = 0; i < frames && !ended(); ++i) {
+        // Loading takes no virtual time: what the loader thread was asked for is in by the next
+        // frame, so a run's frames are the same on a fast machine and a busy one.
+        engine::TextureCache::getInstance()->waitForAsyncLoads();
         director->mainLoop(kFrameTime);
         g_phoneTime += kFrameTime;
         audio::AudioEngine::getInstance()->advance(kFrameTime);

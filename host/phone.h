@@ -35,7 +35,8 @@ public:
     // The process drops the library (the delegate is deleted, the engine ends).
     void shutdown();
 
-    // Steps whole frames; stops early once the director has ended.
+    // Steps whole frames; stops early once the director has ended. Before each frame it waits
+    // for the texture loader to finish what it was asked for.
     void step(int frames);
     void wait(float seconds);
     // View coordinates: frame pixels, origin at the top left, y down.
