@@ -78,8 +78,9 @@ engine::Label* addBMFontLabel(engine::Node* parent, const char* font, const std:
 
 engine::Label* addSystemLabel(engine::Node* parent, const std::string& text, float size, engine::Vec2 position,
                               engine::Vec2 anchor = engine::Vec2(0.5f, 0.5f), engine::Size box = engine::Size(),
-                              engine::TextHAlignment align = engine::TextHAlignment::LEFT) {
-    engine::Label* label = engine::Label::createWithSystemFont(text, "", size, box, align);
+                              engine::TextHAlignment align = engine::TextHAlignment::LEFT,
+                              engine::TextVAlignment verticalAlign = engine::TextVAlignment::TOP) {
+    engine::Label* label = engine::Label::createWithSystemFont(text, "", size, box, align, verticalAlign);
     if (!label || !parent) return label;
     label->setAnchorPoint(anchor);
     label->setPosition(position);
@@ -138,11 +139,10 @@ void playClick() {
 }
 
 // The enemy kind's hit points at the battle's wave HP rate.
-int scaledHitPoints(const Enemy* enemy) {
+int scaledHitPoints(const Enemy* enemy, float waveHpRate) {
     if (!enemy || !enemy->enemyData) return 0;
     const float hp = static_cast<float>(enemy->enemyData->enemy_hp);
-    const float rate = enemy->solver ? enemy->solver->hprate : 0.0f;
-    return truncatedInt(hp + hp * rate);
+    return truncatedInt(hp + hp * waveHpRate);
 }
 
 }  // namespace
@@ -449,7 +449,8 @@ void PlayScene::createMonPediaPop() {
     monPediaNameLabel = addSystemLabel(subtitle ? subtitle : panel,
                                        manager ? manager->getstringDataStr("monster_name_0") : std::string(), 22.0f,
                                        engine::Vec2(165.0f, 36.0f), engine::Vec2(0.5f, 0.5f),
-                                       engine::Size(237.0f, 44.0f), engine::TextHAlignment::CENTER);
+                                       engine::Size(237.0f, 44.0f), engine::TextHAlignment::CENTER,
+                                       engine::TextVAlignment::CENTER);
     if (CCTouchSprite* close = CCTouchSprite::createWithSpriteFrameName("common/close.webp", nullptr, nullptr, this,
                                                                         &PlayScene::onClick_MonPopClose)) {
         close->setSelectedImageAutoCreate();
@@ -586,7 +587,8 @@ void PlayScene::showSelectedTargetInfo(Enemy* enemy) {
 void PlayScene::changeSelectedTargetInfo(Enemy* enemy) {
     if (!enemy || !enemyInfoHpLabel) return;
     char text[48];
-    std::snprintf(text, sizeof text, "%d/%d", truncatedInt(enemy->hitPoints), scaledHitPoints(enemy));
+    std::snprintf(text, sizeof text, "%d/%d", truncatedInt(enemy->hitPoints),
+                  scaledHitPoints(enemy, stageSolver ? stageSolver->hprate : 0.0f));
     enemyInfoHpLabel->setString(text);
 }
 

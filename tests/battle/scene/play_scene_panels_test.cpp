@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -351,6 +352,29 @@ TEST_F(PanelsTest, TowerPanelShowsAttackRangeSpeedWordAndFittedPortrait) {
 
     screen->hideSelectedTowertInfo();
     EXPECT_FALSE(screen->towerInfoPanel->isVisible());
+}
+
+TEST_F(PanelsTest, TowerPanelAttackFromDamagedValuesStaysAWholeNumber) {
+    Tower* tower = addTower(0);
+    BulletData& shot = tower->data->bullet;
+    const struct {
+        float damage;
+        float spread;
+        const char* attack;
+    } cases[] = {
+        {3.0e9f, 0.0f, "2147483647~2147483647"},
+        {2.0e9f, 2.0e9f, "2000000000~2147483647"},
+        {-3.0e9f, 1.0f, "-2147483648~-2147483647"},
+        {std::numeric_limits<float>::quiet_NaN(), 5.9f, "0~5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attack);
+        shot.b_damage = c.damage;
+        shot.attackBonus = 0.0f;
+        shot.b_damagerange = c.spread;
+        screen->showSelectedTargetInfo(tower);
+        EXPECT_EQ(textOf(screen->towerInfoAttackLabel), c.attack);
+    }
 }
 
 TEST_F(PanelsTest, EnemyPanelShowsHitPointsAtTheWaveRateLifeCostAndDefence) {
