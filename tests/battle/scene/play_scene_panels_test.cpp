@@ -19,6 +19,7 @@
 #include "gamedata/enemy_data.h"
 #include "gamedata/enemy_kind.h"
 #include "gamedata/game_raw_data.h"
+#include "gamedata/squad_data.h"
 #include "gamedata/tower_data.h"
 #include "kit/cc_tiled_sprite.h"
 #include "kit/cc_touch_sprite.h"
@@ -276,6 +277,14 @@ TEST_F(PanelsTest, NewEnemyButtonShowsTheQueuedKindsAndHidesWhenNoneWait) {
     screen->refreshEnemyPediaInfo();
     EXPECT_FALSE(screen->newEnemyButton->isVisible());
     EXPECT_FALSE(screen->newEnemyButton->isEnabled());
+
+    // A kind met for the first time in play queues itself and shows the button.
+    manager->saveData->setAppData(6, enemy_kind_wolf, 0);
+    SquadData squad;
+    squad.goals.push_back(engine::Point(1, 1));
+    solver->addEnemy(enemy_kind_wolf, -1, 0, &squad, engine::Vec2(1, 1), 0);
+    EXPECT_TRUE(screen->newEnemyButton->isVisible());
+    EXPECT_EQ(textOf(screen->newEnemyCountLabel), "1");
 }
 
 TEST_F(PanelsTest, BookClosesWithEitherButtonAndTheBattleGoesOn) {
