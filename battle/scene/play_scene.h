@@ -193,6 +193,20 @@ public:
     // --- pop-ups and panels (play_scene_panels.cpp) -------------------------------------------
     void hideManaRefillPop();
     void changeManaRefillCondition();
+    // The refill pop-up over the mana gauge, the buy button in the mana button's place.
+    void showManaRefillPop();
+    // The mana button, buy button and close button; they take no touch before the first wave call.
+    bool OnClick_manaRefill_PopOpen(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                    bool inside);
+    bool OnClick_manaRefill(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool OnClick_manaRefillClose(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                 bool inside);
+    // The new-enemy button and the monster book's two buttons.
+    bool OnClick_Enemy_new(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_MonPopOk(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_MonPopClose(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    // The string key of a tower's speed word for its reload time less its reduction.
+    static const char* towerSpeedWordKey(float reload);
     // (panels: declarations here)
 
     // --- results and effects (play_scene_result.cpp) ------------------------------------------
@@ -268,6 +282,36 @@ public:
     int tutorStep = 0;
 
     // (HUD: members here)
+
+    // The refill pop-up and the two buttons on the mana gauge.
+    CCTouchSprite* manaButton = nullptr;
+    CCTouchSprite* manaBuyButton = nullptr;
+    engine::Node* manaRefillPop = nullptr;
+    class CCTiledSprite* manaRefillPriceIcon = nullptr;  // tile 0 gold, 1 rubies
+    engine::Label* manaRefillPriceLabel = nullptr;
+    engine::Node* manaRefillRubyIcon = nullptr;
+    engine::Node* manaRefillCoinIcon = nullptr;
+    // Shown while enemy kinds met for the first time wait in the monster book's queue.
+    CCTouchSprite* newEnemyButton = nullptr;
+    engine::Label* newEnemyCountLabel = nullptr;
+    // The selected-target panels: a 50 x 50 portrait holder and the texts.
+    engine::Node* enemyInfoPortraitHolder = nullptr;
+    engine::Label* enemyInfoHpLabel = nullptr;
+    engine::Label* enemyInfoLifeCostLabel = nullptr;
+    class CCTiledSprite* enemyInfoDefenceIcon = nullptr;  // tile = defence id
+    engine::Node* towerInfoPortraitHolder = nullptr;
+    engine::Label* towerInfoAttackLabel = nullptr;
+    engine::Label* towerInfoSpeedLabel = nullptr;
+    // The monster book's panel and what it shows of one enemy kind.
+    engine::Node* monPediaPanel = nullptr;
+    engine::Label* monPediaNameLabel = nullptr;
+    engine::Node* monPediaPortraitHolder = nullptr;
+    engine::Label* monPediaHpLabel = nullptr;
+    engine::Label* monPediaSpeedLabel = nullptr;
+    engine::Label* monPediaLifeCostLabel = nullptr;
+    class CCTiledSprite* monPediaDefenceIcon = nullptr;
+    class CCTiledSprite* monPediaDefenceText = nullptr;
+    engine::Label* monPediaDescLabel = nullptr;
 
     // (panels: members here)
 
