@@ -17,7 +17,10 @@
 #include "kit/vl_zoom_scroll_view.h"
 #include "platform/engine/label.h"
 #include "platform/engine/sprite_frame_cache.h"
+#include "platform/engine/director.h"
+#include "platform/engine/gl_view.h"
 #include "tests/battle/rules/stage_solver_fixture.h"
+#include "tests/battle/scene/play_scene_fixture.h"
 
 namespace {
 
@@ -709,6 +712,65 @@ TEST_F(TowerConstructPopTest, ThePanelSideAndThePanningNearAnEdge) {
     pop->showTowerConst(&far, 0, false);
     EXPECT_TRUE(pop->panelOnRight);
     EXPECT_EQ(view->getInnerContainerPosition(), engine::Vec2(-500, -300));
+}
+
+}  // namespace
+
+namespace {
+
+// The ring on a battle screen entered as the loading overlay opens it, tapped with real touches.
+class TowerConstructPopTouchTest : public play_scene_test::PlaySceneTest {
+protected:
+    void SetUp() override {
+        PlaySceneTest::SetUp();
+        engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+        for (const char* sheet : {"common", "game", "tower_0", "tower_1"}) {
+            cache->addSpriteFramesWithFile(std::string(GRENDMOOR_CONTENT_DIR) + "/gfx/game/small/" + sheet + ".plist");
+        }
+    }
+    void TearDown() override {
+        PlaySceneTest::TearDown();
+        engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    }
+
+    void touch(engine::Node* node) {
+        const engine::Size& size = node->getContentSize();
+        const engine::Vec2 world = node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+        const engine::Vec2 view = engine::Director::getInstance()->convertToUI(world);
+        const intptr_t ids[] = {1};
+        const float xs[] = {view.x};
+        const float ys[] = {view.y};
+        engine::GLView* gl = engine::Director::getInstance()->getOpenGLView();
+        gl->handleTouchesBegin(1, ids, xs, ys);
+        gl->handleTouchesEnd(1, ids, xs, ys);
+        run(play_scene_test::kFrame);
+    }
+};
+
+TEST_F(TowerConstructPopTouchTest, TwoTapsOnANamedButtonBuildAndTheRingIgnoresTapsWhileInputIsOff) {
+    PlayScene* screen = enterBattle();
+    ASSERT_NE(screen, nullptr);
+    run(0.5f);
+    StageSolver* solver = screen->stageSolver;
+    TowerConstructPop* pop = screen->towerConstructPop;
+    TowerBackGroundInfo* base = solver->stageData->towerPointList.at(0);
+    solver->stageData->setResource(1000);
+    pop->showTowerConst(base, 0, false);
+    CCTouchSprite* archer = pop->offerButtons[0];
+    ASSERT_EQ(archer->getName(), "ring_0");
+
+    screen->getTouchListener()->setEnabled(false);  // as under a modal pop-up
+    touch(archer);
+    EXPECT_EQ(pop->selectedButton, TowerConstructPop::kNoSelection);
+    screen->getTouchListener()->setEnabled(true);
+
+    touch(archer);
+    EXPECT_EQ(pop->selectedButton, 0);
+    touch(archer);
+    ASSERT_NE(base->tower, nullptr);
+    EXPECT_EQ(base->tower->kind, 0);
+    EXPECT_FALSE(pop->shown);
+    EXPECT_FALSE(screen->ringLayer->isVisible());
 }
 
 }  // namespace
