@@ -702,8 +702,9 @@ void TowerConstructPop::selectButton(int button) {
         infoPanel->setPosition(engine::Vec2(ring.x + (panelOnRight ? kPanelOffsetX : -kPanelOffsetX), ring.y));
         infoPanel->setVisible(true);
     }
-    playSound("TOWER_SELECT_UPGRADE_BTN_TAB");
+    // The sell button has its own sound, played on every release.
     if (button == kSellTag || !base) return;
+    playSound("TOWER_SELECT_UPGRADE_BTN_TAB");
 
     const bool heroBase = base->kind == TowerBackGroundInfo::kHeroBase;
     const int kind = offerKinds[button];

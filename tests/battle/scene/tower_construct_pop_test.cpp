@@ -559,6 +559,7 @@ TEST_F(TowerConstructPopTest, SellingTakesTwoTapsPaysTheRefundAndCountsTheSale) 
     EXPECT_TRUE(pop->rangeNext->isVisible());
     tapSell();
     EXPECT_EQ(played("TOWER_SELL"), 1);
+    EXPECT_EQ(played("TOWER_SELECT_UPGRADE_BTN_TAB"), 1) << "only the upgrade button's selection";
     EXPECT_EQ(pop->selectedButton, TowerConstructPop::kSellTag);
     EXPECT_FALSE(pop->rangeNext->isVisible());
     EXPECT_EQ(pop->checkMark->getParent(), pop->sellButton);
