@@ -454,6 +454,26 @@ TEST_F(PlaySceneHudTest, TheSkillButtonsFollowTheirCoolDownsAndTheMana) {
         EXPECT_EQ(s->skillButtons[0]->isEnabled(), c.enabled);
         EXPECT_EQ(s->skillNoManaMarks[0]->isVisible(), c.noMana);
     }
+    // The ready glow plays once each time the skill becomes ready.
+    auto glows = [&] {
+        int count = 0;
+        for (engine::Node* child : s->skillButtons[0]->getChildren())
+            if (frameOf(child) == frame("game/maan_effect00.webp")) ++count;
+        return count;
+    };
+    run(1.0f);  // the glow of the ready case above has played and gone
+    ASSERT_EQ(glows(), 0);
+    solver->stageData->setMana(cost * 2);
+    for (int refresh = 0; refresh < 2; ++refresh) s->refreshUI();
+    EXPECT_EQ(glows(), 1);
+    solver->skillCoolTimer[0] = 0.0f;
+    s->refreshUI();
+    solver->skillCoolTimer[0] = solver->getSkillFullCoolTime(0);
+    s->refreshUI();
+    EXPECT_EQ(glows(), 2);
+    run(1.0f);
+    EXPECT_EQ(glows(), 0);
+
     // The armed skill's check mark; with none armed, the range hides.
     solver->skillArmed = 1;
     solver->armedSkill = 2;
