@@ -180,6 +180,20 @@ TEST_F(PlaySceneHudTest, AWaveIsCalledByTwoTapsOnWaveButtonsAndAMapTouchBetweenC
     EXPECT_FALSE(s->waveCallArmed);
 }
 
+TEST_F(PlaySceneHudTest, TheTwoTapsMayFallOnDifferentWaveButtons) {
+    PlayScene* s = enterPlay();
+    ASSERT_NE(s, nullptr);
+    addWaveButtons(s, {engine::Vec2(400, 400)});
+    run(0.1f);
+    CCTouchSprite* onMap = s->waveStartButtons[0];
+    ASSERT_TRUE(onMap->isVisible());
+    tap(onMap);
+    EXPECT_TRUE(s->waveCallArmed);
+    EXPECT_FALSE(s->stageSolver->waveStarted);
+    tap(s->waveButton);
+    EXPECT_TRUE(s->stageSolver->waveStarted);
+}
+
 TEST_F(PlaySceneHudTest, TheWaveButtonGoesWithTheOfferAndForgetsAnArmedCall) {
     PlayScene* s = enterBattle();
     ASSERT_NE(s, nullptr);
