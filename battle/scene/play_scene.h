@@ -29,10 +29,14 @@ class TowerBackGroundInfo;
 class TowerConstructPop;
 class VLZoomScrollView;
 
+class CCTiledSprite;
+
 namespace engine {
 class Label;
 class Node;
+class ProgressTimer;
 class Scene;
+class Sprite;
 }  // namespace engine
 
 class PlayScene : public VlLayer, public VlPlayGameListener, public RewardListener, public StageLoadView {
@@ -188,6 +192,48 @@ public:
     void buildRewardVideoButton();
 
     // --- HUD (play_scene_hud.cpp) -------------------------------------------------------------
+    // The map tap and the skill buttons take no touch yet: both answer false.
+    bool OnClick_stage_back(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool OnClick_Hero_Skill(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    // Both speed buttons: normal and fast alternate; the choice is saved for the next battle.
+    bool OnClick_stage_gamespeed(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                 bool inside);
+    // The two auto-play buttons, which the refresh keeps hidden.
+    bool OnClick_stage_auto(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    // The pause pop-up, only while a battle is being played (states 5-7).
+    bool OnClick_Pause(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    // The dim backgrounds: they swallow touches and do nothing else.
+    bool onClick_BlackBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_PopBlackBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    // Enables the skill buttons and shows their marks; the next refresh sets them by mana and time.
+    void changeSkillLockInfo();
+    // The screen position of an edge marker (windows of the wave markers) or of the enemy warning
+    // for a map point outside the visible rectangle, and the arrow's turn toward the point.
+    struct EdgePlacement {
+        engine::Vec2 position;
+        float rotation = 0.0f;
+    };
+    enum class EdgeWindows { WaveMarker, EnemyWarning };
+    EdgePlacement placeOnEdge(engine::Vec2 mapPoint, engine::Size arrowSize, EdgeWindows windows) const;
+    // The visible part of the map, in map coordinates.
+    engine::Rect visibleMapRect() const;
+    // The one-shot glow on a skill button that has become ready.
+    void playSkillReadyGlow(engine::Node* button);
+    // Floating gold paid or earned at a map position.
+    void floatResource(engine::Vec2 position, int amount, bool earned);
+    // Construction steps of init (play_scene_build.cpp).
+    void buildLayerTree();
+    void buildMapView();
+    void buildMapButton();
+    void addDimBack(engine::Node* layer,
+                    bool (PlayScene::*handler)(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID, int, bool));
+    void buildHud();
+    void buildInfoPanel();
+    void buildCurrencies();
+    void buildWaveButton();
+    void buildManaGauge();
+    void buildSkillButtons();
+    void buildEnemyWarning();
     // (HUD: declarations here)
 
     // --- pop-ups and panels (play_scene_panels.cpp) -------------------------------------------
@@ -281,10 +327,38 @@ public:
     int tutorMode = 0;
     int tutorStep = 0;
 
+    // HUD nodes (built by init, refreshed by refreshUI and refreshUITick).
+    CCTouchSprite* pauseButton = nullptr;
+    engine::Node* infoPanel = nullptr;  // the counters' panel on the info layer
+    engine::Label* lifeLabel = nullptr;
+    engine::Label* goldLabel = nullptr;  // inside goldDisplay
+    engine::Label* waveLabel = nullptr;
+    engine::Label* rubyLabel = nullptr;         // the saved rubies
+    engine::Label* goldBalanceLabel = nullptr;  // the saved gold
+    engine::ProgressTimer* waveGauge = nullptr;  // on waveButton
+    CCTiledSprite* waveIcon = nullptr;          // 0 wave, 1 check (a call armed)
+    CCTouchSprite* autoButtons[2] = {};
+    CCTouchSprite* speedButtons[2] = {};  // normal, fast
+    engine::Node* vipTitle = nullptr;
+    engine::Sprite* manaGaugeFill = nullptr;
+    engine::Label* manaLabel = nullptr;
+    CCTouchSprite* skillButtons[3] = {};
+    engine::Node* skillCheckMarks[3] = {};
+    engine::ProgressTimer* skillCoolGauges[3] = {};
+    engine::Node* skillNoManaMarks[3] = {};
+    engine::Sprite* enemyWarning = nullptr;  // on hudBackLayer
+    engine::Node* enemyWarningArrow = nullptr;
+    engine::Sprite* lowLifeWarning = nullptr;
+    engine::Sprite* skillRange = nullptr;  // on effectLayer
+    bool skillReadyGlowPlayed[3] = {};  // the ready glow plays once each time a skill becomes ready
+    // The first tap on a wave-start button arms the call; the second calls the wave.
+    bool waveCallArmed = false;
+
     // (HUD: members here)
 
     // The refill pop-up and the two buttons on the mana gauge.
     CCTouchSprite* manaButton = nullptr;
+    engine::Node* manaPlusMark = nullptr;  // on the mana button while mana is below the maximum
     CCTouchSprite* manaBuyButton = nullptr;
     engine::Node* manaRefillPop = nullptr;
     class CCTiledSprite* manaRefillPriceIcon = nullptr;  // tile 0 gold, 1 rubies

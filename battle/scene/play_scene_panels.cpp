@@ -281,7 +281,7 @@ void PlayScene::buildManaButtons() {
     if (manaButton) {
         manaButton->setSelectedImageAutoCreate();
         manaButton->setPosition(kManaButtonPosition);
-        addSprite(manaButton, "game/mana_plus.webp", engine::Vec2(32.0f, 30.0f));
+        manaPlusMark = addSprite(manaButton, "game/mana_plus.webp", engine::Vec2(32.0f, 30.0f));
         if (manaGauge) manaGauge->addChild(manaButton);
     }
     manaBuyButton = CCTouchSprite::createWithSpriteFrameName("game/mana_buy.webp", nullptr, nullptr, this,

@@ -320,10 +320,11 @@ TEST_F(CombatTest, BossesRepeatFreelyOutsideABossStage) {
 
 TEST_F(CombatTest, AFirstMeetingIsAnnounced) {
     manager->saveData->setAppData(SaveData::kMonsterMet, enemy_kind_orc, 0.0f);
+    const int shownAtBuild = scene->pediaNotices;  // the screen's construction refreshes the book once
     SquadData squad;
     solver->addEnemy(enemy_kind_orc, -1, 0, &squad, engine::Vec2(), 0);
     solver->addEnemy(enemy_kind_orc, -1, 0, &squad, engine::Vec2(), 0);
-    EXPECT_EQ(scene->pediaNotices, 1);
+    EXPECT_EQ(scene->pediaNotices, shownAtBuild + 1);
     EXPECT_EQ(solver->enemyPediaList.size(), 1u);
     solver->removeAllEnemy();
 }
@@ -471,16 +472,18 @@ private:
 
 TEST_F(CombatEffectsTest, AHeroKillPaysOneManaAndOneGoldWhenTheIconsArrive) {
     scene->mapContainer->setPosition(engine::Vec2(30, 40));
+    const size_t counters = scene->topLayer->getChildren().size();  // what the HUD keeps there
     solver->addHeroKillEffect(0, 100, 200, nullptr);
-    ASSERT_EQ(scene->topLayer->getChildren().size(), 6u);  // the four displays and two icons
+    ASSERT_EQ(scene->topLayer->getChildren().size(), counters + 2);  // and the two icons
     // Both icons start beside the kill point, in screen coordinates.
-    for (size_t i : {4u, 5u}) EXPECT_EQ(scene->topLayer->getChildren().at(i)->getPosition(), engine::Vec2(120, 240));
+    for (size_t i : {counters, counters + 1})
+        EXPECT_EQ(scene->topLayer->getChildren().at(i)->getPosition(), engine::Vec2(120, 240));
     EXPECT_FLOAT_EQ(stage().getMana(), 30.0f);
     run(1.2f);
     EXPECT_FLOAT_EQ(stage().getMana(), 31.0f);
     EXPECT_FLOAT_EQ(stage().getResource(), 101.0f);
     EXPECT_EQ(scene->objectsRemoved, 2);
-    EXPECT_EQ(scene->topLayer->getChildren().size(), 4u);
+    EXPECT_EQ(scene->topLayer->getChildren().size(), counters);
 }
 
 TEST_F(CombatEffectsTest, ManaStopsAtTheSavedMaximumGoldDoesNot) {
@@ -496,8 +499,9 @@ TEST_F(CombatEffectsTest, ManaStopsAtTheSavedMaximumGoldDoesNot) {
 
 TEST_F(CombatEffectsTest, AKillRewardWithoutItsPicturesIsPaidAtOnce) {
     engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    const size_t counters = scene->topLayer->getChildren().size();
     solver->addHeroKillEffect(0, 100, 200, nullptr);
-    EXPECT_EQ(scene->topLayer->getChildren().size(), 4u);
+    EXPECT_EQ(scene->topLayer->getChildren().size(), counters);
     EXPECT_FLOAT_EQ(stage().getMana(), 31.0f);
     EXPECT_FLOAT_EQ(stage().getResource(), 101.0f);
 }

@@ -162,7 +162,10 @@ TEST_F(PanelsTest, BuildsTheNodesWithTheirImagesPositionsAndParents) {
             EXPECT_EQ(imageOf(row.node), std::string("frame=") + row.image);
         }
         EXPECT_EQ(row.node->getPosition(), row.position);
-        EXPECT_FLOAT_EQ(row.node->getScale(), row.scale);
+        // The mana button pulses while the mana is below the maximum.
+        if (row.node != screen->manaButton) {
+            EXPECT_FLOAT_EQ(row.node->getScale(), row.scale);
+        }
     }
 
     EXPECT_EQ(screen->newEnemyButton->getTag(), 0);
