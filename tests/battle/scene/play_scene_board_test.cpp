@@ -177,6 +177,27 @@ TEST_F(BoardTest, EveryBaseGetsAButtonOnTheBoardAtItsCell) {
     ASSERT_NE(removal->getChildByTag(110)->getChildByTag(120), nullptr);
 }
 
+TEST_F(BoardTest, AStageLoadedAgainReplacesTheBaseButtons) {
+    TapScene* screen = tapScene();
+    const size_t buttons = screen->towerBaseSprites.size();
+    ASSERT_TRUE(screen->stageStart());
+    const StageData* stage = screen->stageSolver->stageData;
+    ASSERT_EQ(screen->towerBaseSprites.size(), buttons);
+    size_t onBoard = 0;
+    for (engine::Node* child : screen->mapButton->getChildren()) onBoard += dynamic_cast<CCTouchSprite*>(child) ? 1 : 0;
+    EXPECT_EQ(onBoard, buttons);
+    for (size_t n = 0; n < buttons; ++n) {
+        const size_t towers = stage->towerPointList.size();
+        TowerBackGroundInfo* record = n < towers ? stage->towerPointList[n] : stage->heroTowerPointList[n - towers];
+        EXPECT_EQ(baseOf(screen->towerBaseSprites[n]), record);
+        EXPECT_EQ(screen->towerBaseSprites[n]->getName(), "base_" + std::to_string(n));
+    }
+    // The stones of the new records are drawn and step as before.
+    screen->stageSolver->setHeroBlockRemoveCost(50.0f);
+    screen->heroTowerCostSet();
+    EXPECT_EQ(looks(screen), (std::vector<Look>{L::Blocked, L::Blocked, L::Blocked}));
+}
+
 TEST_F(BoardTest, AStoneCostOfZeroLeavesEveryHeroBaseOpenAndNoRemovalRuns) {
     PlayScene* screen = battleWithStones(10.0f);
     screen->stageSolver->setHeroBlockRemoveCost(0.0f);
