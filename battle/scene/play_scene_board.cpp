@@ -358,10 +358,11 @@ void PlayScene::heroBaseEnd1Hide(engine::Node* node) {
     if (!button) return;
     button->setOpacity(255);
     button->setEnabled(true);
-    // A tower built during the animation keeps the base's picture hidden.
-    const TowerBackGroundInfo* base = baseOf(button);
-    if (engine::Node* animation = button->getChildByTag(kTagHeroBaseAnimation))
-        animation->setVisible(!base || !base->built);
+    // A tower built during the animation keeps the base's picture hidden (enabling the button
+    // has just shown its still image again).
+    const bool built = baseOf(button) && baseOf(button)->built;
+    if (built && button->getNormalImage()) button->getNormalImage()->setVisible(false);
+    if (engine::Node* animation = button->getChildByTag(kTagHeroBaseAnimation)) animation->setVisible(!built);
 }
 
 void PlayScene::heroBaseEnd2Show(engine::Node* node) {

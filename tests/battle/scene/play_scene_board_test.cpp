@@ -313,6 +313,20 @@ TEST_F(BoardTest, AFinishedStonePlaysTheUnlockAndThenDrawsTheBaseOpen) {
     EXPECT_TRUE(button->isEnabled());
 }
 
+TEST_F(BoardTest, ATowerBuiltDuringTheUnlockKeepsTheBasePictureHidden) {
+    PlayScene* screen = battleWithStones(10.0f);
+    CCTouchSprite* button = heroButtons(screen)[0];
+    screen->setHeroTowerBuildLockRemoving(hero(screen, 0), true);
+    callFirstWave(screen);
+    run(0.2f);
+    ASSERT_TRUE(hero(screen, 0)->stoneRemoved);
+    screen->stageSolver->addTower(0, 0.0f, 0.0f, hero(screen, 0));
+    run(0.8f);
+    EXPECT_EQ(button->getNormalImage()->getOpacity(), 255);
+    EXPECT_FALSE(button->getNormalImage()->isVisible());
+    EXPECT_FALSE(button->getChildByTag(PlayScene::kTagHeroBaseAnimation)->isVisible());
+}
+
 TEST_F(BoardTest, TheRingOpenOnABaseClosesWhenItsStoneFinishes) {
     PlayScene* screen = battleWithStones(10.0f);
     TowerConstructPop* pop = screen->towerConstructPop;
