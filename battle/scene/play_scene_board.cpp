@@ -78,8 +78,9 @@ engine::Sprite* loopSprite(const char* pattern, int count, float delay) {
 
 // Scale to 1.05 and back, forever: the wave-start buttons and their markers.
 void runPulse(engine::Node* node) {
-    node->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        engine::ScaleTo::create(0.35f, 1.05f), engine::DelayTime::create(0.01f), engine::ScaleTo::create(0.35f, 1.0f))));
+    node->runAction(engine::RepeatForever::create(engine::Sequence::create(engine::ScaleTo::create(0.35f, 1.05f),
+                                                                           engine::DelayTime::create(0.01f),
+                                                                           engine::ScaleTo::create(0.35f, 1.0f))));
 }
 
 // The share of the removal done; a removal time of 0 or less is done at once.
@@ -475,14 +476,16 @@ void PlayScene::waveStartPointSet() {
         pulse->setPosition(centre);
         runPulse(pulse);
         button->addChild(pulse, 0, kTagWavePulse);
+        // Without its picture file the gauge still stands, on an empty sprite.
         engine::Sprite* gaugeImage = engine::Sprite::create("game/wavegage.webp");
-        if (engine::ProgressTimer* gauge = engine::ProgressTimer::create(gaugeImage ? gaugeImage : engine::Sprite::create())) {
+        if (!gaugeImage) gaugeImage = engine::Sprite::create();
+        if (engine::ProgressTimer* gauge = engine::ProgressTimer::create(gaugeImage)) {
             gauge->setType(engine::ProgressTimer::Type::RADIAL);
             gauge->setPosition(centre);
             pulse->addChild(gauge, 0, kTagWaveGauge);
         }
-        CCTiledSprite* icon = CCTiledSprite::createWithSpriteFrameName("game/waveicon.webp", "game/check.webp", nullptr);
-        if (icon) {
+        if (CCTiledSprite* icon =
+                CCTiledSprite::createWithSpriteFrameName("game/waveicon.webp", "game/check.webp", nullptr)) {
             icon->setPosition(centre);
             pulse->addChild(icon, 0, kTagWaveIcon);
         }
