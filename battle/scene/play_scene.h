@@ -169,6 +169,27 @@ public:
     void changeHeroTowerBuildBackSpeed();
     bool OnClick_stage_towerpoint(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
                                   bool inside);
+    // The ends of the unlock animations: the base drawn open; the flash shown, then removed.
+    void heroBaseEnd1Hide(engine::Node* node);
+    void heroBaseEnd2Show(engine::Node* node);
+    void heroBaseEnd2Hide(engine::Node* node);
+    // The base's button, or null.
+    CCTouchSprite* baseButtonOf(const TowerBackGroundInfo* base) const;
+
+    // Tags of a hero-base button's children.
+    static constexpr int kTagHeroBaseAnimation = 5065;
+    static constexpr int kTagHeroBaseStone = 5066;
+    static constexpr int kTagHeroBaseRemoval = 5067;  // holds the build animation and the gauge
+    static constexpr int kTagHeroBaseEffects = 5068;  // holds the unlock animations
+    static constexpr int kTagHeroBaseBuild = 50672;
+    static constexpr int kTagHeroBaseGaugeBack = 110;
+    static constexpr int kTagHeroBaseGauge = 120;
+    // Tags of a wave-start button's nodes.
+    static constexpr int kTagWavePulse = 1005;  // on the button; the next three on the pulse
+    static constexpr int kTagWaveGauge = 5;
+    static constexpr int kTagWaveIcon = 88;
+    static constexpr int kTagWaveArrow = 10;  // also on the edge markers
+    static constexpr int kTagWaveHand = 33;   // on the button
     // (board: more declarations here)
 
     virtual void showSelectedTargetInfo(Enemy* enemy);
@@ -391,6 +412,14 @@ public:
 
     // (results: members here)
 
+private:
+    // The removal gauge at a share (0-1) of its width.
+    void setRemovalGauge(CCTouchSprite* button, float share);
+    // The stone is cleared: counters, looks, the two unlock animations, the ring closed on it.
+    void completeStoneRemoval(CCTouchSprite* button, TowerBackGroundInfo* base);
+    // Drops the base buttons of a stage loaded before (their records are gone), before
+    // `adding` more buttons are made.
+    void dropStaleBaseButtons(size_t adding);
     // (board: members here)
 
 private:

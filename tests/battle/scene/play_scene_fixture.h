@@ -26,6 +26,7 @@ class PlaySceneTest : public solver_test::SolverTest {
 protected:
     void SetUp() override {
         SolverTest::SetUp();
+        manager->gameSpeed = 0;  // a test that tapped the speed button may have saved the fast speed
         engine::Director* director = engine::Director::getInstance();
         director->setOpenGLView(engine::GLView::create("test"));
     }

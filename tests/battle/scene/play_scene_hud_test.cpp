@@ -39,7 +39,13 @@ protected:
 
     // Wave-start buttons and edge markers as the board builds them, the n-th at its map point
     // (none: no route).
+    // In place of the board's own buttons for the stage's spawn points.
     void addWaveButtons(PlayScene* s, const std::vector<std::optional<engine::Vec2>>& points) {
+        for (engine::Node* button : s->waveStartButtons) button->removeFromParent();
+        for (engine::Node* marker : s->waveEdgeMarkers) marker->removeFromParent();
+        s->waveStartButtons.clear();
+        s->waveEdgeMarkers.clear();
+        s->waveStartPositions.clear();
         for (const std::optional<engine::Vec2>& point : points) {
             CCTouchSprite* button = CCTouchSprite::createWithSpriteFrameName(
                 "game/wavegageback.webp", nullptr, nullptr, s, &PlayScene::OnClick_stage_wavestart);
