@@ -38,6 +38,11 @@ float overlapDepth(engine::Vec2 centreA, engine::Vec2 centreB, float halfWidthSu
 // The ellipse test itself, in floats (a projectile's hit test).
 bool crossEllipses(const EllipseCollisionTest& test, const CollisionEllipse& a, const CollisionEllipse& b);
 
+// True only when the ellipse test surely answers no: every half-axis is positive and the
+// bounding boxes lie apart by more than a thousandth of their half-size sums, far beyond any
+// rounding of the test. False says nothing. Loops over many bodies call it before the test.
+bool ellipsesSurelyApart(const CollisionEllipse& a, const CollisionEllipse& b);
+
 // Overlap depth of two ellipses, or -1 when they do not meet.
 float crossEllipseDepth(const EllipseCollisionTest& test, const CollisionEllipse& a, const CollisionEllipse& b);
 
