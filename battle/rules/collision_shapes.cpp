@@ -28,15 +28,6 @@ bool crossEllipses(const EllipseCollisionTest& test, const CollisionEllipse& a, 
                         b.halfHeight);
 }
 
-bool ellipsesSurelyApart(const CollisionEllipse& a, const CollisionEllipse& b) {
-    // The test's own bounding-box answer holds for positive half-axes only; NaN fails every
-    // comparison here and is left to the test.
-    if (!(a.halfWidth > 0.0f && a.halfHeight > 0.0f && b.halfWidth > 0.0f && b.halfHeight > 0.0f)) return false;
-    constexpr float kMargin = 1.001f;
-    return std::fabs(b.centre.x - a.centre.x) > (a.halfWidth + b.halfWidth) * kMargin ||
-           std::fabs(b.centre.y - a.centre.y) > (a.halfHeight + b.halfHeight) * kMargin;
-}
-
 float crossEllipseDepth(const EllipseCollisionTest& test, const CollisionEllipse& a, const CollisionEllipse& b) {
     if (!crossEllipses(test, a, b)) return -1.0f;
     return overlapDepth(a.centre, b.centre, a.halfWidth + b.halfWidth, a.halfHeight + b.halfHeight);

@@ -12,6 +12,8 @@
 //   skill circle     crossGroundCircleDepth(Skill::getCollideCheckCenter, Skill::getCollideCheckWidth, point)
 //   enemy rectangle  crossRectDepth(centre, w, h, Enemy::getCollideCheckCenter, check width, height)
 
+#include <cmath>
+
 #include "battle/rules/ellipse_collision_test.h"
 #include "platform/engine/types.h"
 
@@ -41,7 +43,15 @@ bool crossEllipses(const EllipseCollisionTest& test, const CollisionEllipse& a, 
 // True only when the ellipse test surely answers no: every half-axis is positive and the
 // bounding boxes lie apart by more than a thousandth of their half-size sums, far beyond any
 // rounding of the test. False says nothing. Loops over many bodies call it before the test.
-bool ellipsesSurelyApart(const CollisionEllipse& a, const CollisionEllipse& b);
+// Inline: it stands in loops over every enemy.
+inline bool ellipsesSurelyApart(const CollisionEllipse& a, const CollisionEllipse& b) {
+    // The test's own bounding-box answer holds for positive half-axes only; NaN fails every
+    // comparison here and is left to the test.
+    if (!(a.halfWidth > 0.0f && a.halfHeight > 0.0f && b.halfWidth > 0.0f && b.halfHeight > 0.0f)) return false;
+    constexpr float kMargin = 1.001f;
+    return std::fabs(b.centre.x - a.centre.x) > (a.halfWidth + b.halfWidth) * kMargin ||
+           std::fabs(b.centre.y - a.centre.y) > (a.halfHeight + b.halfHeight) * kMargin;
+}
 
 // Overlap depth of two ellipses, or -1 when they do not meet.
 float crossEllipseDepth(const EllipseCollisionTest& test, const CollisionEllipse& a, const CollisionEllipse& b);

@@ -184,6 +184,7 @@ public:
     GridCell getMinCostLoc(const GridCell& from, const GridCell& at, const GridCell& dir, int extra) const;
 
     // --- queries -----------------------------------------------------------------------------
+    // Inline: the hit tests of every shot ask it of every enemy.
     engine::Vec2 getCollideCheckCenter() const;
     float getCollideCheckWidth() const { return collideRect.size.width; }
     float getCollideCheckHeight() const { return collideRect.size.height; }
@@ -307,3 +308,10 @@ protected:
     void deselect();
     void addEntranceAnimations();
 };
+
+inline engine::Vec2 Enemy::getCollideCheckCenter() const {
+    const engine::Vec2 half(collideRect.size.width / 2, collideRect.size.height / 2);
+    if (!sprite) return collideRect.origin + half;
+    const engine::Size& size = sprite->getContentSize();
+    return sprite->getPosition() - engine::Vec2(size.width / 2, size.height / 2) + collideRect.origin + half;
+}
