@@ -27,9 +27,13 @@ struct CollisionEllipse {
 };
 
 // A range or area of full width `width` on the ground (tower range, projectile or skill area).
-CollisionEllipse groundEllipse(engine::Vec2 centre, float width);
+inline CollisionEllipse groundEllipse(engine::Vec2 centre, float width) {
+    return CollisionEllipse{centre, width / 2.0f, kGroundEllipseRatio * width / 2.0f};
+}
 // The ellipse inscribed in a box of full width and height (enemy body, tower image, stop area).
-CollisionEllipse boxEllipse(engine::Vec2 centre, float width, float height);
+inline CollisionEllipse boxEllipse(engine::Vec2 centre, float width, float height) {
+    return CollisionEllipse{centre, width / 2.0f, height / 2.0f};
+}
 
 float getDistance(float x1, float y1, float x2, float y2);
 

@@ -319,9 +319,7 @@ void Bullet::checkCrossBulletEnemy(Bullet* b) {
     const CollisionEllipse shot = b->hitEllipse(b);
     for (Enemy* enemy : solver->enemyList) {
         if (!enemy->alive) continue;
-        const CollisionEllipse body =
-            boxEllipse(enemy->getCollideCheckCenter(), enemy->getCollideCheckWidth(), enemy->getCollideCheckHeight());
-        if (ellipsesSurelyApart(shot, body)) continue;
+        if (ellipsesSurelyApart(shot, enemy->getCollideCheckBody())) continue;
         // The overlap first: few enemies pass it, so the hit list is walked only for those.
         if (b->checkCrossBullet(b, enemy) < 0.0f || b->checkEnemyList(enemy)) continue;
         b->hitEnemy(enemy);

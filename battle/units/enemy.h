@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/rules/collision_shapes.h"
 #include "battle/rules/path_map.h"
 #include "kit/cc_touch_sprite.h"
 #include "platform/engine/ref.h"
@@ -188,6 +189,10 @@ public:
     engine::Vec2 getCollideCheckCenter() const;
     float getCollideCheckWidth() const { return collideRect.size.width; }
     float getCollideCheckHeight() const { return collideRect.size.height; }
+    // The body the hit and area tests use: the ellipse inscribed in the collision box.
+    CollisionEllipse getCollideCheckBody() const {
+        return boxEllipse(getCollideCheckCenter(), getCollideCheckWidth(), getCollideCheckHeight());
+    }
     // The foot point (cached in basePoint).
     engine::Vec2 getBasePointCenter();
     int getTotalPathIndex() const { return totalPathIndex; }

@@ -413,9 +413,7 @@ void Tower::trigger(float threshold) {
     for (Enemy* enemy : solver->enemyList) {
         const int type = enemy->enemyData ? enemy->enemyData->enemy_type : -1;
         if ((data->t_type & type) < 1 || enemy->invisible) continue;
-        const CollisionEllipse body =
-            boxEllipse(enemy->getCollideCheckCenter(), enemy->getCollideCheckWidth(), enemy->getCollideCheckHeight());
-        if (ellipsesSurelyApart(range, body)) continue;
+        if (ellipsesSurelyApart(range, enemy->getCollideCheckBody())) continue;
         const float depth = solver->checkCrossTowerEnemy(this, enemy);
         if (depth < 0.0f) continue;
         const bool seen = !multi && std::find(burstTargets.begin(), burstTargets.end(), enemy) != burstTargets.end();
