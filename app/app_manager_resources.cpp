@@ -103,11 +103,15 @@ engine::RefVector<engine::SpriteFrame> AppManager::getAnimation(const char* patt
     engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
     const uint64_t generation = engine::SpriteFrameCache::getGeneration();
     auto kept = animationFrameCache.find(std::string_view(pattern));
-    if (kept == animationFrameCache.end()) kept = animationFrameCache.emplace(pattern, std::vector<AnimationFrames>()).first;
+    if (kept == animationFrameCache.end())
+        kept = animationFrameCache.emplace(pattern, std::vector<AnimationFrames>()).first;
     std::vector<AnimationFrames>& answers = kept->second;
-    auto answer = std::find_if(answers.begin(), answers.end(),
-                               [count, first](const AnimationFrames& a) { return a.count == count && a.first == first; });
-    if (answer == answers.end()) answer = answers.insert(answers.end(), AnimationFrames{count, first, generation - 1, {}});
+    auto answer = std::find_if(answers.begin(), answers.end(), [count, first](const AnimationFrames& a) {
+        return a.count == count && a.first == first;
+    });
+    // A new answer starts out of date.
+    if (answer == answers.end())
+        answer = answers.insert(answers.end(), AnimationFrames{count, first, generation - 1, {}});
     if (answer->generation != generation) {
         answer->frames.clear();
         char name[256];

@@ -365,7 +365,8 @@ void StageSolver::effecSkill(float x, float y, Skill* skill, bool damage, bool s
     const float range = skill->skillRecord.skill_range;
     const CollisionEllipse area = groundEllipse(engine::Vec2(x, y), range);
     for (Enemy* enemy : enemyList) {
-        if (ellipsesSurelyApart(area, enemy->getCollideCheckBody()) || checkCrossEnemyGroundExplode(x, y, range, enemy) < 0.0f) continue;
+        if (ellipsesSurelyApart(area, enemy->getCollideCheckBody())) continue;
+        if (checkCrossEnemyGroundExplode(x, y, range, enemy) < 0.0f) continue;
         if (sideEffect) enemy->setSubSkillDamage(skill);
         if (damage) enemy->setDamage(skill, &skill->skillRecord, 1.0f);
     }
