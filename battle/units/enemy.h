@@ -215,6 +215,14 @@ public:
     engine::Vec2 footShift() const;
     GridCell cellOfSpritePosition(const engine::Vec2& position, const engine::Vec2& offset) const;
 
+    // Read by every hit, range and area test of every shot and tower, for every enemy: first and
+    // together, so that such a pass touches few cache lines of each enemy.
+    CCTouchSprite* sprite = nullptr;  // retained
+    EnemyData* enemyData = nullptr;   // not owned
+    engine::Rect collideRect;         // in sprite pixels
+    bool alive = false;
+    bool invisible = false;  // no projectile damage, and towers do not aim at it
+
     Enemy_State state = 3;
     engine::Vec2 firstStep;  // grid step of the first segment; the frame of the formation
     engine::Vec2 stepDir;    // grid step of the current segment
@@ -224,7 +232,6 @@ public:
     engine::Vec2 walkAniStep;
     const EnemySpriteData* walkAniSprite = nullptr;
     int walkAniNumber = 0;
-    EnemyData* enemyData = nullptr;              // not owned
     const EnemySpriteData* spriteData = nullptr;  // not owned
     StageSolver* solver = nullptr;
     _SquareGrid* grid = nullptr;
@@ -237,7 +244,6 @@ public:
     GridCell exitCell;
     engine::Vec2 exitStep;
     PathMap* flowFields = nullptr;
-    CCTouchSprite* sprite = nullptr;  // retained
     engine::Sprite* hpBarBack = nullptr;
     engine::Sprite* hpBarFill = nullptr;
     engine::Sprite* hpBarPoison = nullptr;
@@ -252,7 +258,6 @@ public:
     float segmentDistance = 0.0f;  // walked on the current segment
     GridCell segmentEndCell;
     int kind = 0;
-    bool alive = false;
     bool exiting = false;
     bool reachedGoal = false;
     float hitPoints = 0.0f;
@@ -282,7 +287,6 @@ public:
     bool hasSkill = false;
     bool skillUsed = false;
     float skillTimer = 0.0f;
-    bool invisible = false;  // no projectile damage, and towers do not aim at it
     std::vector<GridCell> waypoints;
     int waypointIndex = 0;
     int totalPathIndex = 0;
@@ -291,7 +295,6 @@ public:
     bool skipDeathSkill = false;
     engine::Vec2 basePoint;
     engine::Vec2 footOffset;
-    engine::Rect collideRect;  // in sprite pixels
     bool mainTarget = false;
     // The larger members a step does not read, kept behind those it does so that a step over
     // hundreds of enemies touches fewer cache lines of each.
