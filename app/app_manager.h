@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -214,6 +215,19 @@ public:
     void cleanupCache();
 
     // --- fields --------------------------------------------------------------------------------
+    // getAnimation's answers by pattern, each kept with the sprite-frame cache's generation it
+    // was made in: shots ask for the same frames again and again.
+    struct AnimationFrames {
+        int count = 0;
+        int first = 0;
+        uint64_t generation = 0;
+        std::vector<engine::SpriteFrame*> frames;  // not retained: valid while the generation holds
+    };
+    struct PatternHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view pattern) const { return std::hash<std::string_view>{}(pattern); }
+    };
+    std::unordered_map<std::string, std::vector<AnimationFrames>, PatternHash, std::equal_to<>> animationFrameCache;
     std::unordered_map<std::string, skeleton::SkeletonData*> skeletonCache;  // retained
     std::vector<skeleton::Atlas*> atlasList;                                  // retained
     vlutils::_timeData clockTime;

@@ -1,7 +1,9 @@
 // Sprite-sheet sets, frame lists for frame animations and the skeletal-animation cache.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app_manager.h"
@@ -99,11 +101,27 @@ engine::RefVector<engine::SpriteFrame> AppManager::getAnimation(const char* patt
     engine::RefVector<engine::SpriteFrame> frames;
     if (!pattern || count <= 0) return frames;
     engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
-    char name[256];
-    for (long long i = first; i < static_cast<long long>(first) + count; ++i) {
-        std::snprintf(name, sizeof name, pattern, static_cast<int>(i));
-        if (engine::SpriteFrame* frame = cache->getSpriteFrameByName(name)) frames.pushBack(frame);
+    const uint64_t generation = engine::SpriteFrameCache::getGeneration();
+    auto kept = animationFrameCache.find(std::string_view(pattern));
+    if (kept == animationFrameCache.end())
+        kept = animationFrameCache.emplace(pattern, std::vector<AnimationFrames>()).first;
+    std::vector<AnimationFrames>& answers = kept->second;
+    auto answer = std::find_if(answers.begin(), answers.end(), [count, first](const AnimationFrames& a) {
+        return a.count == count && a.first == first;
+    });
+    // A new answer starts out of date.
+    if (answer == answers.end())
+        answer = answers.insert(answers.end(), AnimationFrames{count, first, generation - 1, {}});
+    if (answer->generation != generation) {
+        answer->frames.clear();
+        char name[256];
+        for (long long i = first; i < static_cast<long long>(first) + count; ++i) {
+            std::snprintf(name, sizeof name, pattern, static_cast<int>(i));
+            if (engine::SpriteFrame* frame = cache->getSpriteFrameByName(name)) answer->frames.push_back(frame);
+        }
+        answer->generation = generation;
     }
+    for (engine::SpriteFrame* frame : answer->frames) frames.pushBack(frame);
     return frames;
 }
 

@@ -3,14 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-CollisionEllipse groundEllipse(engine::Vec2 centre, float width) {
-    return CollisionEllipse{centre, width / 2.0f, kGroundEllipseRatio * width / 2.0f};
-}
-
-CollisionEllipse boxEllipse(engine::Vec2 centre, float width, float height) {
-    return CollisionEllipse{centre, width / 2.0f, height / 2.0f};
-}
-
 float getDistance(float x1, float y1, float x2, float y2) {
     const float dx = x2 - x1;
     const float dy = y2 - y1;

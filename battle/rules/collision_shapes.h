@@ -12,6 +12,8 @@
 //   skill circle     crossGroundCircleDepth(Skill::getCollideCheckCenter, Skill::getCollideCheckWidth, point)
 //   enemy rectangle  crossRectDepth(centre, w, h, Enemy::getCollideCheckCenter, check width, height)
 
+#include <cmath>
+
 #include "battle/rules/ellipse_collision_test.h"
 #include "platform/engine/types.h"
 
@@ -25,9 +27,13 @@ struct CollisionEllipse {
 };
 
 // A range or area of full width `width` on the ground (tower range, projectile or skill area).
-CollisionEllipse groundEllipse(engine::Vec2 centre, float width);
+inline CollisionEllipse groundEllipse(engine::Vec2 centre, float width) {
+    return CollisionEllipse{centre, width / 2.0f, kGroundEllipseRatio * width / 2.0f};
+}
 // The ellipse inscribed in a box of full width and height (enemy body, tower image, stop area).
-CollisionEllipse boxEllipse(engine::Vec2 centre, float width, float height);
+inline CollisionEllipse boxEllipse(engine::Vec2 centre, float width, float height) {
+    return CollisionEllipse{centre, width / 2.0f, height / 2.0f};
+}
 
 float getDistance(float x1, float y1, float x2, float y2);
 
@@ -37,6 +43,19 @@ float overlapDepth(engine::Vec2 centreA, engine::Vec2 centreB, float halfWidthSu
 
 // The ellipse test itself, in floats (a projectile's hit test).
 bool crossEllipses(const EllipseCollisionTest& test, const CollisionEllipse& a, const CollisionEllipse& b);
+
+// True only when the ellipse test surely answers no: every half-axis is positive and the
+// bounding boxes lie apart by more than a thousandth of their half-size sums, far beyond any
+// rounding of the test. False says nothing. Loops over many bodies call it before the test.
+// Inline: it stands in loops over every enemy.
+inline bool ellipsesSurelyApart(const CollisionEllipse& a, const CollisionEllipse& b) {
+    // The test's own bounding-box answer holds for positive half-axes only; NaN fails every
+    // comparison here and is left to the test.
+    if (!(a.halfWidth > 0.0f && a.halfHeight > 0.0f && b.halfWidth > 0.0f && b.halfHeight > 0.0f)) return false;
+    constexpr float kMargin = 1.001f;
+    return std::fabs(b.centre.x - a.centre.x) > (a.halfWidth + b.halfWidth) * kMargin ||
+           std::fabs(b.centre.y - a.centre.y) > (a.halfHeight + b.halfHeight) * kMargin;
+}
 
 // Overlap depth of two ellipses, or -1 when they do not meet.
 float crossEllipseDepth(const EllipseCollisionTest& test, const CollisionEllipse& a, const CollisionEllipse& b);

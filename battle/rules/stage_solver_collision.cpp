@@ -10,10 +10,6 @@
 
 namespace {
 
-CollisionEllipse enemyBody(Enemy* enemy) {
-    return boxEllipse(enemy->getCollideCheckCenter(), enemy->getCollideCheckWidth(), enemy->getCollideCheckHeight());
-}
-
 CollisionEllipse towerRange(Tower* tower) {
     return groundEllipse(tower->getCollideCheckCenter(), tower->getCollideCheckWidth());
 }
@@ -33,7 +29,7 @@ bool StageSolver::checkCrossCircles(float x0, float y0, float wx0, float wy0, fl
 
 float StageSolver::checkCrossTowerEnemy(Tower* tower, Enemy* enemy) const {
     if (!tower || !enemy) return -1.0f;
-    return crossEllipseDepth(*ellipseTest, towerRange(tower), enemyBody(enemy));
+    return crossEllipseDepth(*ellipseTest, towerRange(tower), enemy->getCollideCheckBody());
 }
 
 float StageSolver::checkCrossBuffTower(Tower* buffTower, Tower* tower) const {
@@ -48,7 +44,7 @@ float StageSolver::checkCrossStopTower(float x, float y, float w, float h, Tower
 
 float StageSolver::checkCrossEnemyGroundExplode(float x, float y, float D, Enemy* enemy) const {
     if (!enemy) return -1.0f;
-    return crossEllipseDepth(*ellipseTest, groundEllipse(engine::Vec2(x, y), D), enemyBody(enemy));
+    return crossEllipseDepth(*ellipseTest, groundEllipse(engine::Vec2(x, y), D), enemy->getCollideCheckBody());
 }
 
 float StageSolver::checkCrossEnemyRect(float x, float y, float w, float h, Enemy* enemy) const {

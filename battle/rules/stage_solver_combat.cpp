@@ -345,7 +345,9 @@ void StageSolver::effectBullet(Bullet* bullet, float x, float y, BulletData* dat
     if (!data) return;
     const int range = data->b_effectrange;
     const bool heroShot = bullet && bullet->heroShot;
+    const CollisionEllipse area = groundEllipse(engine::Vec2(x, y), static_cast<float>(range));
     for (Enemy* enemy : enemyList) {
+        if (ellipsesSurelyApart(area, enemy->getCollideCheckBody())) continue;
         const float depth = checkCrossEnemyGroundExplode(x, y, static_cast<float>(range), enemy);
         if (depth < 0.0f) continue;
         const float f = splashFactor(depth, range);
@@ -361,7 +363,9 @@ void StageSolver::effectBullet(Bullet* bullet, float x, float y, BulletData* dat
 void StageSolver::effecSkill(float x, float y, Skill* skill, bool damage, bool sideEffect) {
     if (!skill) return;
     const float range = skill->skillRecord.skill_range;
+    const CollisionEllipse area = groundEllipse(engine::Vec2(x, y), range);
     for (Enemy* enemy : enemyList) {
+        if (ellipsesSurelyApart(area, enemy->getCollideCheckBody())) continue;
         if (checkCrossEnemyGroundExplode(x, y, range, enemy) < 0.0f) continue;
         if (sideEffect) enemy->setSubSkillDamage(skill);
         if (damage) enemy->setDamage(skill, &skill->skillRecord, 1.0f);

@@ -285,14 +285,19 @@ float Bullet::getCollideCheckWidth() { return sprite ? sprite->getContentSize().
 
 float Bullet::getCollideCheckHeight() { return sprite ? sprite->getContentSize().height : 0.0f; }
 
+CollisionEllipse Bullet::hitEllipse(Bullet* b) {
+    return boxEllipse(b->getCollideCheckCenter(), b->getCollideCheckWidth(), b->getCollideCheckHeight());
+}
+
 float Bullet::checkCrossBullet(Bullet* b, Enemy* e) {
     if (!b || !e || !solver) return -1.0f;
-    const engine::Vec2 c = b->getCollideCheckCenter();
-    const float w = b->getCollideCheckWidth(), h = b->getCollideCheckHeight();
+    const CollisionEllipse shot = hitEllipse(b);
+    const engine::Vec2 c = shot.centre;
     const engine::Vec2 ec = e->getCollideCheckCenter();
     const float ew = e->getCollideCheckWidth(), eh = e->getCollideCheckHeight();
-    if (!solver->checkCrossCircles(c.x, c.y, w / 2.0f, h / 2.0f, ec.x, ec.y, ew / 2.0f, eh / 2.0f)) return -1.0f;
-    const float m = std::max(w / 2.0f + ew / 2.0f, h / 2.0f + eh / 2.0f);
+    if (!solver->checkCrossCircles(c.x, c.y, shot.halfWidth, shot.halfHeight, ec.x, ec.y, ew / 2.0f, eh / 2.0f))
+        return -1.0f;
+    const float m = std::max(shot.halfWidth + ew / 2.0f, shot.halfHeight + eh / 2.0f);
     const float d = std::hypot(c.x - ec.x, c.y - ec.y);
     return d > m ? 0.0f : m - d;
 }
@@ -309,9 +314,14 @@ float Bullet::checkCrossGround(Bullet* b, float x, float y) { return checkCrossG
 
 void Bullet::checkCrossBulletEnemy(Bullet* b) {
     if (!b || !solver) return;
+    // The shot keeps its shape through the pass, and most enemies lie far from it: those are
+    // passed over on their bounds before the exact test.
+    const CollisionEllipse shot = b->hitEllipse(b);
     for (Enemy* enemy : solver->enemyList) {
+        if (!enemy->alive) continue;
+        if (ellipsesSurelyApart(shot, enemy->getCollideCheckBody())) continue;
         // The overlap first: few enemies pass it, so the hit list is walked only for those.
-        if (!enemy->alive || b->checkCrossBullet(b, enemy) < 0.0f || b->checkEnemyList(enemy)) continue;
+        if (b->checkCrossBullet(b, enemy) < 0.0f || b->checkEnemyList(enemy)) continue;
         b->hitEnemy(enemy);
         b->addEnemyList(enemy);
     }

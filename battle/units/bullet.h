@@ -12,6 +12,7 @@
 
 #include <list>
 
+#include "battle/rules/collision_shapes.h"
 #include "gamedata/bullet_data.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/types.h"
@@ -72,6 +73,8 @@ public:
     // The firing tower was removed (sale, upgrade, retry): the shot forgets it and everything it
     // holds of it.
     virtual void onTowerRemoved() { tower = nullptr; }
+    // The ellipse of b that checkCrossBullet tests against an enemy's body: its picture's box.
+    virtual CollisionEllipse hitEllipse(Bullet* b);
 
     // --- helpers -------------------------------------------------------------------------------
     bool checkEnemyList(Enemy* enemy) const;

@@ -537,13 +537,6 @@ void Enemy::setMainTarget(bool on) {
 
 // --- queries -----------------------------------------------------------------------------------
 
-engine::Vec2 Enemy::getCollideCheckCenter() const {
-    if (!sprite) return collideRect.origin + engine::Vec2(collideRect.size.width / 2, collideRect.size.height / 2);
-    const engine::Size& size = sprite->getContentSize();
-    return sprite->getPosition() - engine::Vec2(size.width / 2, size.height / 2) + collideRect.origin +
-           engine::Vec2(collideRect.size.width / 2, collideRect.size.height / 2);
-}
-
 engine::Vec2 Enemy::getBasePointCenter() {
     if (sprite) {
         const engine::Size& size = sprite->getContentSize();

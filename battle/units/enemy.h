@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/rules/collision_shapes.h"
 #include "battle/rules/path_map.h"
 #include "kit/cc_touch_sprite.h"
 #include "platform/engine/ref.h"
@@ -184,9 +185,14 @@ public:
     GridCell getMinCostLoc(const GridCell& from, const GridCell& at, const GridCell& dir, int extra) const;
 
     // --- queries -----------------------------------------------------------------------------
+    // Inline: the hit tests of every shot ask it of every enemy.
     engine::Vec2 getCollideCheckCenter() const;
     float getCollideCheckWidth() const { return collideRect.size.width; }
     float getCollideCheckHeight() const { return collideRect.size.height; }
+    // The body the hit and area tests use: the ellipse inscribed in the collision box.
+    CollisionEllipse getCollideCheckBody() const {
+        return boxEllipse(getCollideCheckCenter(), getCollideCheckWidth(), getCollideCheckHeight());
+    }
     // The foot point (cached in basePoint).
     engine::Vec2 getBasePointCenter();
     int getTotalPathIndex() const { return totalPathIndex; }
@@ -209,6 +215,14 @@ public:
     engine::Vec2 footShift() const;
     GridCell cellOfSpritePosition(const engine::Vec2& position, const engine::Vec2& offset) const;
 
+    // Read by every hit, range and area test of every shot and tower, for every enemy: first and
+    // together, so that such a pass touches few cache lines of each enemy.
+    CCTouchSprite* sprite = nullptr;  // retained
+    EnemyData* enemyData = nullptr;   // not owned
+    engine::Rect collideRect;         // in sprite pixels
+    bool alive = false;
+    bool invisible = false;  // no projectile damage, and towers do not aim at it
+
     Enemy_State state = 3;
     engine::Vec2 firstStep;  // grid step of the first segment; the frame of the formation
     engine::Vec2 stepDir;    // grid step of the current segment
@@ -218,7 +232,6 @@ public:
     engine::Vec2 walkAniStep;
     const EnemySpriteData* walkAniSprite = nullptr;
     int walkAniNumber = 0;
-    EnemyData* enemyData = nullptr;              // not owned
     const EnemySpriteData* spriteData = nullptr;  // not owned
     StageSolver* solver = nullptr;
     _SquareGrid* grid = nullptr;
@@ -231,7 +244,6 @@ public:
     GridCell exitCell;
     engine::Vec2 exitStep;
     PathMap* flowFields = nullptr;
-    CCTouchSprite* sprite = nullptr;  // retained
     engine::Sprite* hpBarBack = nullptr;
     engine::Sprite* hpBarFill = nullptr;
     engine::Sprite* hpBarPoison = nullptr;
@@ -246,7 +258,6 @@ public:
     float segmentDistance = 0.0f;  // walked on the current segment
     GridCell segmentEndCell;
     int kind = 0;
-    bool alive = false;
     bool exiting = false;
     bool reachedGoal = false;
     float hitPoints = 0.0f;
@@ -276,7 +287,6 @@ public:
     bool hasSkill = false;
     bool skillUsed = false;
     float skillTimer = 0.0f;
-    bool invisible = false;  // no projectile damage, and towers do not aim at it
     std::vector<GridCell> waypoints;
     int waypointIndex = 0;
     int totalPathIndex = 0;
@@ -285,7 +295,6 @@ public:
     bool skipDeathSkill = false;
     engine::Vec2 basePoint;
     engine::Vec2 footOffset;
-    engine::Rect collideRect;  // in sprite pixels
     bool mainTarget = false;
     // The larger members a step does not read, kept behind those it does so that a step over
     // hundreds of enemies touches fewer cache lines of each.
@@ -307,3 +316,10 @@ protected:
     void deselect();
     void addEntranceAnimations();
 };
+
+inline engine::Vec2 Enemy::getCollideCheckCenter() const {
+    const engine::Vec2 half(collideRect.size.width / 2, collideRect.size.height / 2);
+    if (!sprite) return collideRect.origin + half;
+    const engine::Size& size = sprite->getContentSize();
+    return sprite->getPosition() - engine::Vec2(size.width / 2, size.height / 2) + collideRect.origin + half;
+}

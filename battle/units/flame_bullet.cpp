@@ -1,11 +1,8 @@
 #include "battle/units/flame_bullet.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "app/app_manager.h"
-#include "battle/rules/stage_solver.h"
-#include "battle/units/enemy.h"
 #include "platform/engine/actions_instant.h"
 #include "platform/engine/actions_interval.h"
 #include "platform/engine/animation.h"
@@ -114,17 +111,9 @@ engine::Vec2 FlameBullet::getCollideCheckCenter() { return engine::Vec2(curPos.x
 
 float FlameBullet::getCollideCheckWidth() { return kFrontWidth; }
 
-float FlameBullet::checkCrossBullet(Bullet* b, Enemy* e) {
-    if (!b || !e || !solver) return -1.0f;
+CollisionEllipse FlameBullet::hitEllipse(Bullet* b) {
     const float half = b->curPos.x - b->startPos.x;  // W / 2
-    const float halfHeight = kGroundSquash * half;
-    const engine::Vec2 ec = e->getCollideCheckCenter();
-    const float ew = e->getCollideCheckWidth(), eh = e->getCollideCheckHeight();
-    if (!solver->checkCrossCircles(b->startPos.x, b->startPos.y, half, halfHeight, ec.x, ec.y, ew / 2.0f, eh / 2.0f))
-        return -1.0f;
-    const float m = std::max(half + ew / 2.0f, halfHeight + eh / 2.0f);
-    const float d = std::hypot(b->startPos.x - ec.x, b->startPos.y - ec.y);
-    return d > m ? 0.0f : m - d;
+    return CollisionEllipse{engine::Vec2(b->startPos.x, b->startPos.y), half, kGroundSquash * half};
 }
 
 void FlameBullet::die(bool withAnimation) {

@@ -27,8 +27,8 @@ public:
     // The front.
     engine::Vec2 getCollideCheckCenter() override;
     float getCollideCheckWidth() override;
-    // The ring, centred on the muzzle, against the enemy's body.
-    float checkCrossBullet(Bullet* b, Enemy* e) override;
+    // The ring, centred on the muzzle: half the front's way across, flattened to the ground.
+    CollisionEllipse hitEllipse(Bullet* b) override;
 
     void initAnimationSprite();
     void runAni(int key);

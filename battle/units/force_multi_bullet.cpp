@@ -1,10 +1,7 @@
 #include "battle/units/force_multi_bullet.h"
 
 #include "app/app_manager.h"
-#include "battle/units/enemy.h"
 #include "battle/units/hero_bullets.h"
-#include "platform/engine/actions_instant.h"
-#include "platform/engine/actions_interval.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/sprite.h"
 #include "platform/engine/sprite_frame.h"
@@ -20,14 +17,7 @@ constexpr float kStrikeShare = 0.25f;
 
 }  // namespace
 
-ForceMultiBullet::~ForceMultiBullet() {
-    for (auto& [key, animation] : animations) animation->release();
-    animations.clear();
-    if (strikeSprite) {
-        strikeSprite->removeFromParentAndCleanup(true);
-        strikeSprite->release();
-    }
-}
+ForceMultiBullet::ForceMultiBullet() : StrikeBullet(kStrikeShare) {}
 
 void ForceMultiBullet::initSprite() {
     Bullet::initSprite();
@@ -36,22 +26,12 @@ void ForceMultiBullet::initSprite() {
 
 void ForceMultiBullet::initChildAnimationSprite() {
     AppManager* app = AppManager::sharedAppManager();
-    if (app) {
-        engine::RefVector<engine::SpriteFrame> frames =
-            app->getAnimation("tower_hero/tower_s_multi_bullet%02d.webp", kStrikeFrames, 1);
-        if (!frames.empty()) {
-            engine::Animation* strike = engine::Animation::createWithSpriteFrames(frames, kFrameTime);
-            strike->retain();
-            animations[0] = strike;
-            strikeSprite = engine::Sprite::createWithSpriteFrame(frames.at(0));
-        }
-    }
-    if (!strikeSprite) return;
-    strikeSprite->setPosition(engine::Vec2(0.0f, 0.0f));
-    strikeSprite->setVisible(false);
-    strikeSprite->retain();
-    // The strike's size is known only now: stand it on the aim.
-    placeStrike(aimPoint.x, aimPoint.y);
+    if (!app) return;
+    engine::RefVector<engine::SpriteFrame> frames =
+        app->getAnimation("tower_hero/tower_s_multi_bullet%02d.webp", kStrikeFrames, 1);
+    if (frames.empty()) return;
+    keepAnimation(0, engine::Animation::createWithSpriteFrames(frames, kFrameTime));
+    makeStrike(frames.at(0));
 }
 
 void ForceMultiBullet::initData() {
@@ -63,43 +43,9 @@ void ForceMultiBullet::initData() {
     placeStrike(aim.x, aim.y);
 }
 
-void ForceMultiBullet::placeStrike(float x, float y) {
-    const float h = strikeSprite ? strikeSprite->getContentSize().height : 0.0f;
-    strikePos = engine::Vec2(x, y + h / 2.0f);
-    if (strikeSprite) strikeSprite->setPosition(strikePos);
-}
-
 void ForceMultiBullet::shootEnd(float unused) {
     (void)unused;
     fired = true;
     if (sprite) sprite->setVisible(true);
-    if (strikeSprite) {
-        if (layer && !strikeSprite->getParent()) layer->addChild(strikeSprite);
-        strikeSprite->setVisible(true);
-    }
-    runAni(0);
-}
-
-engine::Animation* ForceMultiBullet::getAnimation(int key) const {
-    auto it = animations.find(key);
-    return it == animations.end() ? nullptr : it->second;
-}
-
-void ForceMultiBullet::runAni(int key) {
-    if (!strikeSprite) return;
-    strikeSprite->stopAllActions();
-    strikeSprite->setVisible(true);
-    engine::Animation* animation = getAnimation(key);
-    if (!animation) return;
-    animation->setDelayPerUnit(flightTime * kStrikeShare / speedFactor());
-    strikeSprite->runAction(engine::Sequence::create(
-        engine::Animate::create(animation), engine::CallFuncN::create([](engine::Node* node) { hideObject(node); })));
-}
-
-void ForceMultiBullet::onTimer(float dt) {
-    Bullet::onTimer(dt);
-    if (target && target->sprite) {
-        const engine::Vec2 at = target->sprite->getPosition();
-        placeStrike(at.x, at.y);
-    }
+    launchStrike();
 }

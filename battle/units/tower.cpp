@@ -9,6 +9,7 @@
 #include "app/app_manager.h"
 #include "app/game_definitions.h"
 #include "app/save_data.h"
+#include "battle/rules/collision_shapes.h"
 #include "battle/rules/stage_data.h"
 #include "battle/rules/stage_solver.h"
 #include "battle/rules/tower_back_ground_info.h"
@@ -407,9 +408,12 @@ void Tower::trigger(float threshold) {
     std::vector<float> primaryDepth;
     std::vector<float> secondaryDepth;
     Enemy* mainTarget = nullptr;
+    // Most enemies lie far outside the range: they are passed over on their bounds first.
+    const CollisionEllipse range = groundEllipse(getCollideCheckCenter(), getCollideCheckWidth());
     for (Enemy* enemy : solver->enemyList) {
         const int type = enemy->enemyData ? enemy->enemyData->enemy_type : -1;
         if ((data->t_type & type) < 1 || enemy->invisible) continue;
+        if (ellipsesSurelyApart(range, enemy->getCollideCheckBody())) continue;
         const float depth = solver->checkCrossTowerEnemy(this, enemy);
         if (depth < 0.0f) continue;
         const bool seen = !multi && std::find(burstTargets.begin(), burstTargets.end(), enemy) != burstTargets.end();

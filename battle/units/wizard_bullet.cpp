@@ -1,10 +1,7 @@
 #include "battle/units/wizard_bullet.h"
 
 #include "app/app_manager.h"
-#include "battle/units/enemy.h"
 #include "battle/units/magic_towers.h"
-#include "platform/engine/actions_instant.h"
-#include "platform/engine/actions_interval.h"
 #include "platform/engine/animation.h"
 #include "platform/engine/sprite.h"
 #include "platform/engine/sprite_frame.h"
@@ -29,14 +26,7 @@ engine::Animation* makeAnimation(const char* pattern, int count) {
 
 }  // namespace
 
-WizardBullet::~WizardBullet() {
-    for (auto& [key, animation] : animations) animation->release();
-    animations.clear();
-    if (strikeSprite) {
-        strikeSprite->removeFromParentAndCleanup(true);
-        strikeSprite->release();
-    }
-}
+WizardBullet::WizardBullet() : StrikeBullet(kStrikeShare) {}
 
 void WizardBullet::initSprite() {
     Bullet::initSprite();
@@ -50,21 +40,9 @@ void WizardBullet::initChildAnimationSprite() {
         int count;
     } lists[] = {{0, "tower/tower_wizard_attack%02d.webp", kStrikeFrames},
                  {1, "tower/tower_wizard_blink%02d.webp", kBlinkFrames}};
-    for (const auto& list : lists) {
-        if (engine::Animation* animation = makeAnimation(list.pattern, list.count)) {
-            animation->retain();
-            animations[list.key] = animation;
-        }
-    }
+    for (const auto& list : lists) keepAnimation(list.key, makeAnimation(list.pattern, list.count));
     engine::Animation* strike = getAnimation(0);
-    if (strike && !strike->getFrames().empty())
-        strikeSprite = engine::Sprite::createWithSpriteFrame(strike->getFrames().at(0)->getSpriteFrame());
-    if (!strikeSprite) return;
-    strikeSprite->setPosition(engine::Vec2(0.0f, 0.0f));
-    strikeSprite->setVisible(false);
-    strikeSprite->retain();
-    // The strike's size is known only now: stand it on the aim.
-    placeStrike(aimPoint.x, aimPoint.y);
+    if (strike && !strike->getFrames().empty()) makeStrike(strike->getFrames().at(0)->getSpriteFrame());
 }
 
 void WizardBullet::initData() {
@@ -80,12 +58,6 @@ void WizardBullet::initData() {
     placeStrike(aim.x, aim.y);
 }
 
-void WizardBullet::placeStrike(float x, float y) {
-    const float h = strikeSprite ? strikeSprite->getContentSize().height : 0.0f;
-    strikePos = engine::Vec2(x, y + h / 2.0f);
-    if (strikeSprite) strikeSprite->setPosition(strikePos);
-}
-
 void WizardBullet::shootEnd(float unused) {
     (void)unused;
     fired = true;
@@ -93,35 +65,7 @@ void WizardBullet::shootEnd(float unused) {
         sprite->setVisible(true);
         sprite->setVisible(false);
     }
-    if (strikeSprite) {
-        if (layer && !strikeSprite->getParent()) layer->addChild(strikeSprite);
-        strikeSprite->setVisible(true);
-    }
-    runAni(0);
-}
-
-engine::Animation* WizardBullet::getAnimation(int key) const {
-    auto it = animations.find(key);
-    return it == animations.end() ? nullptr : it->second;
-}
-
-void WizardBullet::runAni(int key) {
-    if (!strikeSprite) return;
-    strikeSprite->stopAllActions();
-    strikeSprite->setVisible(true);
-    engine::Animation* animation = getAnimation(key);
-    if (!animation) return;
-    animation->setDelayPerUnit(flightTime * kStrikeShare / speedFactor());
-    strikeSprite->runAction(engine::Sequence::create(
-        engine::Animate::create(animation), engine::CallFuncN::create([](engine::Node* node) { hideObject(node); })));
-}
-
-void WizardBullet::onTimer(float dt) {
-    Bullet::onTimer(dt);
-    if (target && target->sprite) {
-        const engine::Vec2 at = target->sprite->getPosition();
-        placeStrike(at.x, at.y);
-    }
+    launchStrike();
 }
 
 void WizardBullet::die(bool withAnimation) {

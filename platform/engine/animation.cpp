@@ -118,7 +118,12 @@ void Animate::update(float t) {
     }
     // Show the last frame whose start has been reached; at the very end that is the last one.
     int index = 0;
-    if (splitsAscend_ && t == t) {
+    const size_t shown = static_cast<size_t>(currentFrame_);
+    if (splitsAscend_ && currentFrame_ >= 0 && shown < splitTimes_.size() && splitTimes_[shown] <= t &&
+        (shown + 1 == splitTimes_.size() || t < splitTimes_[shown + 1])) {
+        // Most steps stay within the frame shown: it is still the last one started.
+        index = currentFrame_;
+    } else if (splitsAscend_ && t == t) {
         // Ascending starts: the last one at or before t is found by halving.
         const auto after = std::upper_bound(splitTimes_.begin(), splitTimes_.end(), t);
         index = std::max(static_cast<int>(after - splitTimes_.begin()) - 1, 0);

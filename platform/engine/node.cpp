@@ -15,15 +15,17 @@ namespace engine {
 namespace {
 uint64_t g_nextOrderOfArrival = 1;
 
-// Position of `child` in `children`, or -1. Children stay sorted by z: the child is sought among
-// those of its own z first, and in the whole list only when it is not there.
+// Position of `child` in `children`, or -1. Children stay sorted by z, and those of one z by
+// arrival (insertChild and reorderChild both give the child a new, highest arrival): the child
+// is found by halving, and sought in the whole list only when it is not where the order says.
 std::ptrdiff_t indexOfChild(const RefVector<Node>& children, const Node* child) {
     const auto& raw = children.raw();
     const int z = child->getLocalZOrder();
-    auto first = std::lower_bound(raw.begin(), raw.end(), z, [](const Node* n, int v) { return n->getLocalZOrder() < v; });
-    auto last = std::upper_bound(first, raw.end(), z, [](int v, const Node* n) { return v < n->getLocalZOrder(); });
-    auto found = std::find(first, last, child);
-    if (found != last) return found - raw.begin();
+    const uint64_t arrival = child->getOrderOfArrival();
+    auto at = std::lower_bound(raw.begin(), raw.end(), child, [z, arrival](const Node* n, const Node*) {
+        return n->getLocalZOrder() < z || (n->getLocalZOrder() == z && n->getOrderOfArrival() < arrival);
+    });
+    if (at != raw.end() && *at == child) return at - raw.begin();
     return children.getIndex(child);
 }
 

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "platform/engine/file_utils.h"
+#include "platform/engine/property_list_cache.h"
 #include "platform/engine/texture.h"
 #include "platform/engine/texture_cache.h"
 
@@ -74,10 +76,10 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     FileUtils* files = FileUtils::getInstance();
     const std::string fullPath = files->fullPathForFilename(plistFile);
     if (fullPath.empty()) return false;
-    const ValueMap dictionary = files->getValueMapFromFile(fullPath);
-    if (dictionary.empty()) return false;
+    const std::shared_ptr<const ValueMap> dictionary = PropertyListCache::getInstance()->getValueMap(fullPath);
+    if (dictionary->empty()) return false;
     plistFile_ = plistFile;
-    return initWithDictionary(dictionary, fullPath);
+    return initWithDictionary(*dictionary, fullPath);
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& relativeFile) {

@@ -15,6 +15,8 @@ namespace engine {
 namespace {
 
 SpriteFrameCache* g_instance = nullptr;
+// Over every instance, so that a cache made anew never repeats an old generation.
+uint64_t g_generation = 0;
 
 // The numbers in a geometry text such as "{{1,2},{3,4}}", in order.
 std::vector<float> numbersIn(const std::string& text) {
@@ -84,9 +86,12 @@ SpriteFrameCache* SpriteFrameCache::getInstance() {
         }();
         (void)hooked;
         g_instance = new SpriteFrameCache();
+        ++g_generation;
     }
     return g_instance;
 }
+
+uint64_t SpriteFrameCache::getGeneration() { return g_generation; }
 
 void SpriteFrameCache::destroyInstance() {
     delete g_instance;
@@ -211,6 +216,7 @@ std::vector<std::string> SpriteFrameCache::addFrames(const ValueMap& dictionary,
         frames_[name] = frame;
         for (const std::string& alias : aliases) aliases_[alias] = name;
         added.push_back(name);
+        ++g_generation;
     }
     return added;
 }
@@ -223,6 +229,7 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
     if (!frame || name.empty()) return;
     if (frame->getName().empty()) frame->setName(name);
     frame->retain();
+    ++g_generation;
     auto it = frames_.find(name);
     if (it != frames_.end()) {
         it->second->release();
@@ -245,6 +252,7 @@ bool SpriteFrameCache::removeName(const std::string& name) {
     if (it == frames_.end()) return false;
     SpriteFrame* frame = it->second;
     frames_.erase(it);
+    ++g_generation;
     for (auto alias = aliases_.begin(); alias != aliases_.end();) {
         if (alias->second == name)
             alias = aliases_.erase(alias);
@@ -269,7 +277,7 @@ void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
         forgetFilesOf(name);
         return;
     }
-    aliases_.erase(name);
+    if (aliases_.erase(name) > 0) ++g_generation;
 }
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
@@ -287,6 +295,7 @@ void SpriteFrameCache::removeSpriteFrames() {
     auto old = std::move(frames_);
     frames_.clear();
     aliases_.clear();
+    ++g_generation;
     framesOfFile_.clear();
     loadedFiles_.clear();
     for (auto& [name, frame] : old) frame->release();

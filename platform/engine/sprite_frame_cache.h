@@ -12,6 +12,7 @@
 // placeholder texture cached under the texture's name, so content that ships frame lists
 // without images works headless.
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -51,6 +52,10 @@ public:
     // Removes the frames that only the cache holds.
     void removeUnusedSpriteFrames();
     size_t getSpriteFrameCount() const { return frames_.size(); }
+    // Changes whenever a name starts or stops leading to a frame, or leads to another one, and
+    // when the cache is made anew: a lookup kept with the generation it was made in holds while
+    // the generation is the same (frames are released only after they leave the cache).
+    static uint64_t getGeneration();
 
 private:
     SpriteFrameCache() = default;

@@ -224,6 +224,41 @@ TEST_F(AppManagerResourcesTest, AnAnimationTakesTheFramesTheCacheHasInOrder) {
     EXPECT_TRUE(manager->getAnimation(nullptr, 8, 1).empty());
 }
 
+// The answers are kept between calls, yet each follows the frames the cache has at the time.
+TEST_F(AppManagerResourcesTest, AnAnimationAskedAgainFollowsTheFrameCache) {
+    content.write("hit.plist", frameList({"hit1.webp", "hit2.webp", "hit3.webp"}));
+    engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
+    cache->addSpriteFramesWithFile("hit.plist");
+    const auto namesOf = [&](int count, int first) {
+        std::vector<std::string> got;
+        for (engine::SpriteFrame* f : manager->getAnimation("hit%d.webp", count, first)) got.push_back(f->getName());
+        return got;
+    };
+    const std::vector<std::string> all{"hit1.webp", "hit2.webp", "hit3.webp"};
+    EXPECT_EQ(namesOf(3, 1), all);
+    EXPECT_EQ(namesOf(3, 1), all);
+    EXPECT_EQ(namesOf(2, 2), (std::vector<std::string>{"hit2.webp", "hit3.webp"}));
+    EXPECT_EQ(manager->getAnimation("hit%d.webp", 3, 1).at(1), cache->getSpriteFrameByName("hit2.webp"));
+
+    cache->removeSpriteFrameByName("hit2.webp");
+    EXPECT_EQ(namesOf(3, 1), (std::vector<std::string>{"hit1.webp", "hit3.webp"}));
+    EXPECT_EQ(namesOf(2, 2), (std::vector<std::string>{"hit3.webp"}));
+
+    // Back in the cache as a frame of its own.
+    engine::SpriteFrame* again = engine::SpriteFrame::createWithTexture(
+        cache->getSpriteFrameByName("hit1.webp")->getTexture(), engine::Rect(0, 0, 2, 2));
+    cache->addSpriteFrame(again, "hit2.webp");
+    EXPECT_EQ(manager->getAnimation("hit%d.webp", 3, 1).at(1), again);
+
+    // A cache made anew has none of them until the list is loaded again.
+    engine::ReleasePool::instance().drain();
+    engine::SpriteFrameCache::destroyInstance();
+    cache = engine::SpriteFrameCache::getInstance();
+    EXPECT_TRUE(namesOf(3, 1).empty());
+    cache->addSpriteFramesWithFile("hit.plist");
+    EXPECT_EQ(namesOf(3, 1), all);
+}
+
 TEST_F(AppManagerResourcesTest, ASkeletonIsLoadedOnceAtTheScaleOfTheFirstRequest) {
     for (const char* ext : {"json", "atlas"}) {
         std::ifstream in(std::string(GRENDMOOR_TEST_DATA) + "/skeleton/knight." + ext, std::ios::binary);

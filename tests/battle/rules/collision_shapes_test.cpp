@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <random>
+
 namespace {
 
 using engine::Vec2;
@@ -75,6 +78,58 @@ TEST_F(CollisionShapes, ProjectileHitTestIsTheEllipseTest) {
     EXPECT_TRUE(crossEllipses(test, CollisionEllipse{{0, 0}, 10, 10}, CollisionEllipse{{20, 0}, 10, 10}));
     EXPECT_FALSE(crossEllipses(test, CollisionEllipse{{0, 0}, 10, 10}, CollisionEllipse{{20.01f, 0}, 10, 10}));
     EXPECT_FLOAT_EQ(getDistance(1, 2, 4, 6), 5.0f);
+}
+
+// The shortcut may answer "apart" only where the ellipse test says no, and must answer it for
+// pairs well apart; touching pairs, degenerate half-axes and NaN are left to the test.
+TEST_F(CollisionShapes, SurelyApartOnlyWhereTheTestSaysNo) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const CollisionEllipse a{{0, 0}, 10, 6};
+    struct Case {
+        CollisionEllipse b;
+        bool apart;
+    };
+    const Case cases[] = {
+        {{{20, 0}, 10, 4}, false},        // touching across
+        {{{20.01f, 0}, 10, 4}, false},    // apart, but within the margin
+        {{{20.1f, 0}, 10, 4}, true},
+        {{{0, -10}, 3, 4}, false},        // touching below
+        {{{0, -10.1f}, 3, 4}, true},
+        {{{15, 9}, 5, 3}, false},         // boxes touch at a corner, the ellipses do not
+        {{{500, 500}, 0, 4}, false},      // a zero half-axis
+        {{{500, 500}, -3, 4}, false},     // a negative one
+        {{{nan, 0}, 3, 4}, false},
+        {{{500, 0}, nan, 4}, false},
+        {{{std::numeric_limits<float>::infinity(), 0}, 3, 4}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ellipsesSurelyApart(a, c.b), c.apart) << c.b.centre.x << "," << c.b.centre.y;
+        EXPECT_EQ(ellipsesSurelyApart(c.b, a), c.apart) << c.b.centre.x << "," << c.b.centre.y;
+        if (c.apart) {
+            EXPECT_FALSE(crossEllipses(test, a, c.b));
+        }
+    }
+
+    // Pairs drawn around the box edges, at the battle's scales and far beyond them.
+    std::mt19937 random(20261228);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    int apart = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const float scale = i % 2 == 0 ? 100.0f : 1e6f;
+        const CollisionEllipse p{{0, 0}, scale * (0.01f + unit(random)), scale * (0.01f + unit(random))};
+        const CollisionEllipse q{{0, 0}, scale * (0.01f + unit(random)), scale * (0.01f + unit(random))};
+        // The centre offset is 0.99 to 1.01 times the half-size sum on one axis, anything on the other.
+        const float near = 0.99f + 0.02f * unit(random);
+        const bool across = i % 4 < 2;
+        const float sumX = p.halfWidth + q.halfWidth, sumY = p.halfHeight + q.halfHeight;
+        const CollisionEllipse moved{{across ? near * sumX : sumX * (2.0f * unit(random) - 1.0f),
+                                      across ? sumY * (2.0f * unit(random) - 1.0f) : -near * sumY},
+                                     q.halfWidth, q.halfHeight};
+        if (!ellipsesSurelyApart(p, moved)) continue;
+        ++apart;
+        ASSERT_FALSE(crossEllipses(test, p, moved)) << "pair " << i;
+    }
+    EXPECT_GT(apart, 5000);
 }
 
 }  // namespace

@@ -58,6 +58,25 @@ TEST_F(AnimateTest, FramesFollowTheirDelayAndTheLastStaysUp) {
     EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u);
 }
 
+// Progress that stays in a frame, moves on, jumps back or lands on a frame's start shows the
+// last frame started, whatever was shown before.
+TEST_F(AnimateTest, EachProgressShowsTheLastFrameStarted) {
+    Animation* animation = Animation::createWithSpriteFrames(frames, 0.1f);
+    Animate* animate = Animate::create(animation);
+    animate->startWithTarget(sprite);
+    struct Case {
+        float t;
+        const char* frame;
+    };
+    const Case cases[] = {{0.0f, "f0"},  {0.1f, "f0"},   {0.26f, "f1"}, {0.3f, "f1"},    {0.49f, "f1"},
+                          {0.5f, "f2"},  {0.9f, "f3"},   {0.5f, "f2"},  {0.25f, "f1"},   {0.2499f, "f0"},
+                          {0.0f, "f0"},  {0.7499f, "f2"}, {0.75f, "f3"}, {1.0f, "f3"},   {0.2f, "f0"}};
+    for (const Case& c : cases) {
+        animate->update(c.t);
+        EXPECT_EQ(sprite->getSpriteFrame()->getName(), c.frame) << "t " << c.t;
+    }
+}
+
 TEST_F(AnimateTest, LoopsStartOverAndRestoreGivesTheOriginalFrameBack) {
     Animation* animation = Animation::createWithSpriteFrames(frames, 1.4f * kFrame, 2);
     animation->setRestoreOriginalFrame(true);

@@ -287,5 +287,37 @@ TEST_F(NodeTest, RemovingChildrenKeepsTheOthersInOrder) {
     EXPECT_EQ(names(), "n2 n6 n7 ");
 }
 
+// A layer of many siblings of one z, some moved to the back by a reorder: each removal takes
+// exactly its child, wherever the reorders left it.
+TEST_F(NodeTest, RemovalAmongManySiblingsOfOneZAfterReorders) {
+    Node* parent = Node::create();
+    std::vector<Node*> nodes;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 40; ++i) {
+        Node* node = Node::create();
+        node->setName("n" + std::to_string(i));
+        parent->addChild(node, i % 5 == 0 ? 1 : 0);
+        nodes.push_back(node);
+    }
+    for (int i : {3, 17, 8}) parent->reorderChild(nodes[static_cast<size_t>(i)], 0);
+    parent->getChildByName("n10")->setLocalZOrder(0);
+    for (const Node* child : parent->getChildren()) expected.push_back(child->getName());
+
+    for (int i : {17, 0, 39, 8, 10, 21, 3, 22}) {
+        Node* node = nodes[static_cast<size_t>(i)];
+        std::erase(expected, node->getName());
+        parent->removeChild(node, true);
+        EXPECT_EQ(node->getParent(), nullptr);
+        EXPECT_EQ(names(parent), expected) << "after n" << i;
+    }
+    // A node of the same z under another parent is no child: nothing changes.
+    Node* stranger = Node::create();
+    Node* other = Node::create();
+    other->addChild(stranger, 0);
+    parent->removeChild(stranger, true);
+    EXPECT_EQ(names(parent), expected);
+    EXPECT_EQ(stranger->getParent(), other);
+}
+
 }  // namespace
 }  // namespace engine

@@ -127,6 +127,15 @@ TEST_F(ParticleSystemTest, NoSystemFromAMissingDamagedOrNonDictionaryFile) {
     }
 }
 
+// Systems made from one file again and again share its parsed list, yet a changed file is read anew.
+TEST_F(ParticleSystemTest, ASystemMadeAfterItsFileChangedReadsTheNewFile) {
+    ASSERT_EQ(load("trail.plist", {{"maxParticles", integer(8)}})->getTotalParticles(), 8);
+    EXPECT_EQ(ParticleSystemQuad::create("trail.plist")->getTotalParticles(), 8);
+    EXPECT_EQ(load("trail.plist", {{"maxParticles", integer(120)}})->getTotalParticles(), 120);
+    dir_.write("trail.plist", "");
+    EXPECT_EQ(ParticleSystemQuad::create("trail.plist"), nullptr);
+}
+
 TEST_F(ParticleSystemTest, HugeCountsAreCapped) {
     ParticleSystem* system = load("huge.plist", {{"maxParticles", real(1e12f)}, {"particleLifespan", real(1e-6f)}});
     ASSERT_NE(system, nullptr);

@@ -246,6 +246,54 @@ TEST_F(SpriteFixture, FramesFromALoadedTextureOrByHand) {
     EXPECT_EQ(frames_->getSpriteFrameByName("hand.png"), nullptr);
 }
 
+// Every change of what a name leads to moves the generation on; lookups and reloads that change
+// nothing leave it.
+TEST_F(SpriteFixture, TheGenerationMovesWithEveryChangeOfTheNames) {
+    dir_.write("set.plist", plist(frame("a.png", "<key>textureRect</key><string>{{0,0},{5,5}}</string>"
+                                                 "<key>aliases</key><array><string>alias.png</string></array>") +
+                                      frame("b.png", "<key>textureRect</key><string>{{5,0},{5,5}}</string>"),
+                                  format(3)));
+    Texture2D* texture = Texture2D::createWithSize("hand.png", 0, 0);
+    uint64_t seen = SpriteFrameCache::getGeneration();
+    const auto moved = [&seen] {
+        const uint64_t now = SpriteFrameCache::getGeneration();
+        const bool changed = now != seen;
+        seen = now;
+        return changed;
+    };
+    frames_->addSpriteFramesWithFile("set.plist");
+    EXPECT_TRUE(moved());
+    frames_->addSpriteFramesWithFile("set.plist");  // already loaded
+    frames_->getSpriteFrameByName("a.png");
+    frames_->removeSpriteFrameByName("none.png");
+    EXPECT_FALSE(moved());
+
+    frames_->removeSpriteFrameByName("alias.png");
+    EXPECT_TRUE(moved());
+    frames_->addSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 0, 1, 1)), "b.png");  // replaced
+    EXPECT_TRUE(moved());
+    frames_->removeSpriteFrameByName("a.png");
+    EXPECT_TRUE(moved());
+    ReleasePool::instance().drain();  // only the cache holds the hand-made frame now
+    frames_->removeUnusedSpriteFrames();
+    EXPECT_TRUE(moved());
+    frames_->removeUnusedSpriteFrames();  // nothing left to remove
+    EXPECT_FALSE(moved());
+    frames_->addSpriteFramesWithFile("set.plist");
+    EXPECT_TRUE(moved());
+    frames_->removeSpriteFramesFromFile("set.plist");
+    EXPECT_TRUE(moved());
+    frames_->addSpriteFramesWithFile("set.plist");
+    EXPECT_TRUE(moved());
+    frames_->removeSpriteFrames();
+    EXPECT_TRUE(moved());
+
+    // A cache made anew never repeats a generation.
+    SpriteFrameCache::destroyInstance();
+    frames_ = SpriteFrameCache::getInstance();
+    EXPECT_TRUE(moved());
+}
+
 TEST_F(SpriteFixture, FrameNeedsATexture) {
     EXPECT_EQ(SpriteFrame::create("missing.png", Rect(0, 0, 1, 1)), nullptr);
     EXPECT_EQ(SpriteFrame::createWithTexture(nullptr, Rect(0, 0, 1, 1)), nullptr);
