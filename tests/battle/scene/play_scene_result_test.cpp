@@ -36,21 +36,10 @@
 #include "scenes/event_scene.h"
 #include "scenes/shop_scene.h"
 #include "tests/battle/scene/play_scene_fixture.h"
-#include "tests/platform/engine/file_fixtures.h"
 
 namespace {
 
 using play_scene_test::kFrame;
-
-// A skeleton with the one animation the rewarded-video button plays.
-constexpr const char* kRewardSkeleton = R"({
-  "skeleton": { "hash": "r1", "spine": "3.8.99", "width": 60, "height": 60 },
-  "bones": [ { "name": "root" } ],
-  "slots": [],
-  "skins": { "default": {} },
-  "animations": { "animation": { "bones": { "root": { "rotate": [ { "angle": 0 }, { "time": 1, "angle": 20 } ] } } } }
-})";
-constexpr const char* kRewardAtlas = "reward.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n";
 
 class PlaySceneResultTest : public play_scene_test::PlaySceneTest {
 protected:
@@ -59,9 +48,6 @@ protected:
         engine::FileUtils::getInstance()->setSearchPaths(
             {content.path(), std::string(GRENDMOOR_CONTENT_DIR) + "/gfx/game/small", GRENDMOOR_CONTENT_DIR});
         loadSheets();
-        content.write("ext/ad_reward_result.webp", engine_test::pngHeader(180, 120));
-        content.write("spine/reward.json", kRewardSkeleton);
-        content.write("spine/reward.atlas", kRewardAtlas);
         manager->invited = manager->loginInvited = false;
         android::JavaHandlers::instance().clearCalls();
     }
