@@ -20,11 +20,9 @@
 #include "kit/cc_touch_sprite.h"
 #include "kit/vl_layer.h"
 
-class CCTiledSprite;
 class Enemy;
 class PauseLayer;
 class PointWave;
-class ShopScene;
 class StageSolver;
 class Tower;
 class TowerBackGroundInfo;
@@ -35,12 +33,7 @@ namespace engine {
 class Label;
 class Node;
 class Scene;
-class Sprite;
 }  // namespace engine
-
-namespace skeleton {
-class SkeletonAnimation;
-}  // namespace skeleton
 
 class PlayScene : public VlLayer, public VlPlayGameListener, public RewardListener, public StageLoadView {
 public:
@@ -303,33 +296,33 @@ public:
     // (panels: members here)
 
     // The result pop-ups' nodes (modes 0-2 only; all hidden until a battle ends).
-    engine::Sprite* resultShines[2] = {};
-    engine::Sprite* resultPanel = nullptr;
+    engine::Node* resultShines[2] = {};
+    engine::Node* resultPanel = nullptr;
     engine::Node* clearPanel = nullptr;
     engine::Node* continuePanel = nullptr;
     engine::Node* endlessPanel = nullptr;
-    engine::Sprite* starSlots[3] = {};
-    CCTiledSprite* firstStar = nullptr;  // plain, silver or gold by level
-    engine::Sprite* secondStar = nullptr;
-    engine::Sprite* thirdStar = nullptr;
+    engine::Node* starSlots[3] = {};
+    class CCTiledSprite* firstStar = nullptr;  // plain, silver or gold by level
+    engine::Node* secondStar = nullptr;
+    engine::Node* thirdStar = nullptr;
     engine::Label* rubyRewardLabel = nullptr;
     engine::Label* goldRewardLabel = nullptr;
     engine::Label* continueLifeLabel = nullptr;
     engine::Label* continueGoldLabel = nullptr;
-    engine::Sprite* newRecordMark = nullptr;
+    engine::Node* newRecordMark = nullptr;
     engine::Label* endlessWaveLabel = nullptr;
     engine::Label* endlessBestLabel = nullptr;
     CCTouchSprite* resultMenuButton = nullptr;
     CCTouchSprite* resultNextButton = nullptr;
     CCTouchSprite* resultContinueButton = nullptr;
-    CCTiledSprite* continueCost = nullptr;  // coin or ruby; shows the ruby
+    class CCTiledSprite* continueCost = nullptr;  // coin or ruby; shows the ruby
     engine::Label* continueCostLabel = nullptr;
     CCTouchSprite* resultRetryButton = nullptr;
-    // On the result layer in every mode.
+    // On the result layer in every mode; the animation is a skeleton::SkeletonAnimation.
     CCTouchSprite* rewardVideoButton = nullptr;
-    skeleton::SkeletonAnimation* rewardVideoAnimation = nullptr;
+    engine::Node* rewardVideoAnimation = nullptr;
     // The shop overlay, made on first need and kept for the rest of the battle (one reference).
-    ShopScene* shopLayer = nullptr;
+    class ShopScene* shopLayer = nullptr;
     bool shopCreated = false;
 
     // (results: members here)

@@ -336,11 +336,13 @@ void PlayScene::buildRewardVideoButton() {
     rewardVideoButton->setPosition(engine::Vec2(190.0f, 98.0f));
     resultLayer->addChild(rewardVideoButton);
     if (AppManager* manager = appManager()) {
-        rewardVideoAnimation = manager->createWithFile("spine/reward.json", "spine/reward.atlas", 1.0f);
-        if (rewardVideoAnimation) {
-            rewardVideoAnimation->setPosition(engine::Vec2(166.0f, 71.0f));
-            rewardVideoAnimation->setAnimation(0, "animation", true);
-            rewardVideoButton->addChild(rewardVideoAnimation);
+        skeleton::SkeletonAnimation* animation =
+            manager->createWithFile("spine/reward.json", "spine/reward.atlas", 1.0f);
+        if (animation) {
+            animation->setPosition(engine::Vec2(166.0f, 71.0f));
+            animation->setAnimation(0, "animation", true);
+            rewardVideoButton->addChild(animation);
+            rewardVideoAnimation = animation;
         }
     }
     // Visible but idle until the platform reports a video.

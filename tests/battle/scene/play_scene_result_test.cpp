@@ -315,7 +315,7 @@ TEST_F(PlaySceneResultTest, TheRewardedVideoButtonWaitsForAVideoAndPaysSixRubies
     EXPECT_EQ(button->getNormalImage()->describe(), "file=ext/ad_reward_result.webp");
     EXPECT_NE(button->getSelectedImage(), nullptr);
     EXPECT_NE(button->getDisabledImage(), nullptr);
-    skeleton::SkeletonAnimation* animation = screen->rewardVideoAnimation;
+    auto* animation = dynamic_cast<skeleton::SkeletonAnimation*>(screen->rewardVideoAnimation);
     ASSERT_NE(animation, nullptr);
     EXPECT_EQ(animation->getParent(), button);
     EXPECT_EQ(animation->getPosition(), engine::Vec2(166, 71));
