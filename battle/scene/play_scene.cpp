@@ -61,7 +61,14 @@ PlayScene::~PlayScene() {
     unschedule(&PlayScene::changeGameSt);
     unschedule(&PlayScene::hideEffectLayer);
     unschedule(&PlayScene::OnClick_playerresult_next_fullad_timer);
-    if (AppManager* manager = appManager()) manager->messageHold = false;
+    if (AppManager* manager = appManager()) {
+        manager->messageHold = false;
+        // A screen that never ran its exit transition (never entered, or dropped with the
+        // director) must not stay where the manager calls it.
+        manager->removeVlPlayGameListener(this);
+        if (manager->rewardListener == this) manager->rewardListener = nullptr;
+        if (manager->getMainLayer() == this) manager->setMainLayer(nullptr);
+    }
     engine::safeRelease(pauseLayer);
     engine::safeRelease(shopLayer);
     if (stageSolver) stageSolver->release();

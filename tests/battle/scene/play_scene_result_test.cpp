@@ -6,6 +6,7 @@
 
 #include <json/value.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -526,6 +527,27 @@ TEST_F(PlaySceneResultTest, AnInvitationDuringTheBattleKeepsTheFullScreenAdAtThe
     engine::Director::getInstance()->replaceScene(engine::Scene::create());
     run(2 * kFrame);
     EXPECT_EQ(manager->getFullAdPoint(), 1);
+}
+
+TEST_F(PlaySceneResultTest, AScreenDroppedWithoutItsExitTransitionIsNoLongerCalled) {
+    for (bool entered : {false, true}) {
+        SCOPED_TRACE(entered ? "entered, then the director ended" : "never entered");
+        PlayScene* screen = enterBattle(0, 0, entered);
+        ASSERT_NE(screen, nullptr);
+        // Only the addresses are compared once the screen is gone.
+        const VlPlayGameListener* goneListener = screen;
+        const RewardListener* goneRewardListener = screen;
+        const VlLayer* goneLayer = screen;
+        endScene();  // the director drops the scene: only its exit runs
+        const auto* listeners = manager->getVlPlayGameListener();
+        ASSERT_NE(listeners, nullptr);
+        EXPECT_EQ(std::find(listeners->begin(), listeners->end(), goneListener), listeners->end());
+        EXPECT_NE(manager->rewardListener, goneRewardListener);
+        EXPECT_NE(manager->getMainLayer(), goneLayer);
+        // A message now reaches no freed screen.
+        manager->VlPlayGameMessageEnd(R"({"cmd": "googleinviteed"})");
+        manager->onChangeState(true);
+    }
 }
 
 class PlaySceneShopTest : public PlaySceneResultTest {
