@@ -135,8 +135,9 @@ std::string formatted(const char* format, long long value) {
 // Pulses forever, as the HUD's wave button does.
 void pulseForever(engine::Node* node) {
     if (!node) return;
-    node->runAction(engine::RepeatForever::create(engine::Sequence::create(
-        engine::ScaleTo::create(0.35f, 1.05f), engine::DelayTime::create(0.01f), engine::ScaleTo::create(0.35f, 1.0f))));
+    node->runAction(engine::RepeatForever::create(engine::Sequence::create(engine::ScaleTo::create(0.35f, 1.05f),
+                                                                           engine::DelayTime::create(0.01f),
+                                                                           engine::ScaleTo::create(0.35f, 1.0f))));
 }
 
 // The dim sprite under the effects: the effect layer's first child.
@@ -196,8 +197,9 @@ void PlayScene::showEffectLayer(int kind, int sub) {
             timed->setTag(kFailedEffectTag);
             effectScreenLayer->addChild(timed);
         }
-        timed->runAction(engine::Sequence::create(engine::DelayTime::create(kFailedEffectSeconds),
-                                                  engine::CallFuncN::create(this, &PlayScene::showGameOverAniEffectEnd)));
+        timed->runAction(
+            engine::Sequence::create(engine::DelayTime::create(kFailedEffectSeconds),
+                                     engine::CallFuncN::create(this, &PlayScene::showGameOverAniEffectEnd)));
     }
 }
 
@@ -298,19 +300,23 @@ void PlayScene::buildResultNodes() {
         panels->addChild(button);
         return button;
     };
-    resultMenuButton = addButton("result/button_menu.webp", 487.0f, clickHandler(&PlayScene::OnClick_playerresult_menu));
-    resultNextButton = addButton("result/button_next.webp", 726.0f, clickHandler(&PlayScene::OnClick_playerresult_next));
+    resultMenuButton =
+        addButton("result/button_menu.webp", 487.0f, clickHandler(&PlayScene::OnClick_playerresult_menu));
+    resultNextButton =
+        addButton("result/button_next.webp", 726.0f, clickHandler(&PlayScene::OnClick_playerresult_next));
     pulseForever(resultNextButton);
     resultContinueButton =
         addButton("result/button_continue.webp", 797.0f, clickHandler(&PlayScene::OnClick_playerresult_continue));
     pulseForever(resultContinueButton);
     if (resultContinueButton) {
-        continueCost = CCTiledSprite::createWithSpriteFrameName("result/cost_coin.webp", "result/cost_ruby.webp", nullptr);
+        continueCost =
+            CCTiledSprite::createWithSpriteFrameName("result/cost_coin.webp", "result/cost_ruby.webp", nullptr);
         if (continueCost) {
             continueCost->setTileIndex(1);
             continueCost->setPosition(engine::Vec2(resultContinueButton->getContentSize().width / 2.0f, 5.0f));
             resultContinueButton->addChild(continueCost);
-            continueCostLabel = addLabel(continueCost, "fonts/num6.fnt", formatted("%lld", continuePrice), 104.0f, 25.0f);
+            continueCostLabel =
+                addLabel(continueCost, "fonts/num6.fnt", formatted("%lld", continuePrice), 104.0f, 25.0f);
         }
     }
     // The endless mode offers its retry as the main choice.

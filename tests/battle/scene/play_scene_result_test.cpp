@@ -235,13 +235,11 @@ TEST_F(PlaySceneResultTest, TheResultNodesStandWhereTheTableSaysAndAllStartHidde
 
     // Nothing of it shows during play.
     EXPECT_FALSE(screen->resultLayer->isVisible());
-    for (engine::Node* node :
-         {panels, static_cast<engine::Node*>(screen->resultShines[0]), static_cast<engine::Node*>(screen->resultShines[1]),
-          screen->clearPanel, screen->continuePanel, screen->endlessPanel,
-          static_cast<engine::Node*>(screen->newRecordMark), static_cast<engine::Node*>(screen->resultMenuButton),
-          static_cast<engine::Node*>(screen->resultNextButton), static_cast<engine::Node*>(screen->resultContinueButton),
-          static_cast<engine::Node*>(screen->resultRetryButton)})
-        EXPECT_FALSE(node->isVisible());
+    const std::vector<engine::Node*> hidden = {
+        panels, screen->resultShines[0], screen->resultShines[1], screen->clearPanel,
+        screen->continuePanel, screen->endlessPanel, screen->newRecordMark, screen->resultMenuButton,
+        screen->resultNextButton, screen->resultContinueButton, screen->resultRetryButton};
+    for (engine::Node* node : hidden) EXPECT_FALSE(node->isVisible());
 }
 
 TEST_F(PlaySceneResultTest, TheShinesTurnAndTheButtonsPulseByMode) {

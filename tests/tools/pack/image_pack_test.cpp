@@ -48,7 +48,8 @@ TEST_F(ImagePack, EveryListedImageLoadsAtItsSize) {
     const Json::Value& images = source["images"];
     ASSERT_FALSE(images.empty());
     for (const std::string& name : images.getMemberNames()) {
-        engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage((fs::path(out.path()) / name).string());
+        const std::string file = (fs::path(out.path()) / name).string();
+        engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage(file);
         ASSERT_NE(texture, nullptr) << name;
         EXPECT_EQ(texture->getPixelsWide(), images[name][0].asInt()) << name;
         EXPECT_EQ(texture->getPixelsHigh(), images[name][1].asInt()) << name;
