@@ -25,6 +25,7 @@
 #include "platform/engine/touch.h"
 #include "platform/engine/transition.h"
 #include "scenes/event_scene.h"
+#include "scenes/shop_scene.h"
 #include "scenes/stage_scene.h"
 
 int PlayScene::m_gamemode = 0;
@@ -60,8 +61,16 @@ PlayScene::~PlayScene() {
     unschedule(&PlayScene::changeGameSt);
     unschedule(&PlayScene::hideEffectLayer);
     unschedule(&PlayScene::OnClick_playerresult_next_fullad_timer);
-    if (AppManager* manager = appManager()) manager->messageHold = false;
+    if (AppManager* manager = appManager()) {
+        manager->messageHold = false;
+        // A screen that never ran its exit transition (never entered, or dropped with the
+        // director) must not stay where the manager calls it.
+        manager->removeVlPlayGameListener(this);
+        if (manager->rewardListener == this) manager->rewardListener = nullptr;
+        if (manager->getMainLayer() == this) manager->setMainLayer(nullptr);
+    }
     engine::safeRelease(pauseLayer);
+    engine::safeRelease(shopLayer);
     if (stageSolver) stageSolver->release();
     if (towerConstructPop) towerConstructPop->release();
 }
@@ -397,7 +406,10 @@ void PlayScene::onExit() {
 
 void PlayScene::onKeyReleased(engine::KeyCode keyCode, engine::Event* event) {
     if (!getKeyboardListener() || !getKeyboardListener()->isEnabled() || !enteredFully) return;
-    if (keyCode == engine::KeyCode::KEY_BACK) {
+    if (keyCode == engine::KeyCode::KEY_BACK && shopCreated && shopLayer && shopLayer->isEnteredFully()) {
+        // The open shop takes Back as its own; nothing else here acts on it.
+        shopLayer->onKeyReleased(keyCode, event);
+    } else if (keyCode == engine::KeyCode::KEY_BACK) {
         GameData* game = stageSolver ? stageSolver->gameData : nullptr;
         const int state = game ? game->state : GameData::State_New;
         // A shown pop-up closes first: it paused the battle itself, so state 6 alone does not
@@ -503,6 +515,11 @@ void PlayScene::onBattleTimer(float dt) {
 }
 
 void PlayScene::checkTutorMode() {}
+
+void PlayScene::onInvited() {
+    GameData* game = stageSolver ? stageSolver->gameData : nullptr;
+    if (game) game->invited = true;
+}
 
 void PlayScene::checkStageEvent() {
     StageSolver* solver = stageSolver;

@@ -277,11 +277,35 @@ public:
     // (panels: declarations here)
 
     // --- results and effects (play_scene_result.cpp) ------------------------------------------
+    // The failed effect's end: the effect layers hidden, its title removed, the result next.
+    void showGameOverAniEffectEnd(engine::Node* node);
+    // The start effect's end: the effect layers hidden, play 0.1 s later.
+    void showStartEffectEnd(engine::Node* node);
+    // The result pop-ups' buttons; they take no touch until the result pop-ups come.
+    bool OnClick_playerresult_menu(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                   bool inside);
+    bool OnClick_playerresult_next(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                   bool inside);
+    bool OnClick_playerresult_retry(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                    bool inside);
+    bool OnClick_playerresult_continue(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                       bool inside);
+    // The rewarded-video button: a release starts the video and disables the button until the
+    // platform reports the next one.
+    bool onClick_RewardPop(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    void onClickReward();
     // (results: declarations here)
 
     // --- RewardListener ----------------------------------------------------------------------
-    void onChangeState(bool available) override { (void)available; }
-    void onReward(int amount) override { (void)amount; }
+    // The rewarded-video button is enabled, and its animation shown, exactly while a video is
+    // available.
+    void onChangeState(bool available) override;
+    // A watched video pays 6 rubies, whatever the platform reports.
+    void onReward(int amount) override;
+
+    // --- two-player messaging ----------------------------------------------------------------
+    // An invitation arrived: no full-screen ad when the battle is left.
+    void onInvited() override;
 
     // --- the layer tree (built by init, in drawing order) --------------------------------------
     engine::Node* uiLayer = nullptr;       // the screen's one child
@@ -409,6 +433,36 @@ public:
     engine::Label* monPediaDescLabel = nullptr;
 
     // (panels: members here)
+
+    // The result pop-ups' nodes (modes 0-2 only; all hidden until a battle ends).
+    engine::Node* resultShines[2] = {};
+    engine::Node* resultPanel = nullptr;
+    engine::Node* clearPanel = nullptr;
+    engine::Node* continuePanel = nullptr;
+    engine::Node* endlessPanel = nullptr;
+    engine::Node* starSlots[3] = {};
+    class CCTiledSprite* firstStar = nullptr;  // plain, silver or gold by level
+    engine::Node* secondStar = nullptr;
+    engine::Node* thirdStar = nullptr;
+    engine::Label* rubyRewardLabel = nullptr;
+    engine::Label* goldRewardLabel = nullptr;
+    engine::Label* continueLifeLabel = nullptr;
+    engine::Label* continueGoldLabel = nullptr;
+    engine::Node* newRecordMark = nullptr;
+    engine::Label* endlessWaveLabel = nullptr;
+    engine::Label* endlessBestLabel = nullptr;
+    CCTouchSprite* resultMenuButton = nullptr;
+    CCTouchSprite* resultNextButton = nullptr;
+    CCTouchSprite* resultContinueButton = nullptr;
+    class CCTiledSprite* continueCost = nullptr;  // coin or ruby; shows the ruby
+    engine::Label* continueCostLabel = nullptr;
+    CCTouchSprite* resultRetryButton = nullptr;
+    // On the result layer in every mode; the animation is a skeleton::SkeletonAnimation.
+    CCTouchSprite* rewardVideoButton = nullptr;
+    engine::Node* rewardVideoAnimation = nullptr;
+    // The shop overlay, made on first need and kept for the rest of the battle (one reference).
+    class ShopScene* shopLayer = nullptr;
+    bool shopCreated = false;
 
     // (results: members here)
 
