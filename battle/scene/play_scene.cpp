@@ -253,13 +253,22 @@ void PlayScene::resetGame() {
         game->myRetry = game->oppRetry = false;
         game->giveUp = false;
         game->turn = 0;
-        if (isBattleMode(m_gamemode)) game->changed = true;
+        if (isBattleMode(m_gamemode)) {
+            game->changed = true;
+            resetBoard();
+        }
     }
     if (towerConstructPop) towerConstructPop->hideTowerConst();
+    hideManaRefillPop();
     if (mapView) mapView->jumpToPercentBothDirection(engine::Vec2(50.0f, 50.0f));
+    changeManaRefillCondition();
     refreshUITick();
     tutorStep = 0;
     if (!tutorOff) tutorRunning = true;
+}
+
+void PlayScene::resetBoard() {
+    if (skillLayer) skillLayer->removeAllChildrenWithCleanup(true);
 }
 
 void PlayScene::continueGame() {
@@ -271,7 +280,10 @@ void PlayScene::continueGame() {
         game->giveUp = false;
         game->oppRetry = false;
         game->turn = 0;
-        if (isBattleMode(m_gamemode)) game->changed = true;
+        if (isBattleMode(m_gamemode)) {
+            game->changed = true;
+            resetBoard();
+        }
     }
     refreshUITick();
 }

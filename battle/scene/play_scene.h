@@ -81,6 +81,8 @@ public:
     void onPause() override;
     void onResume() override;
     void resetGame();
+    // Empties the skill layer: what the player's skills left on the map.
+    void resetBoard();
     void continueGame();
     // The stage music by mode and stage; empty for a mode outside 0-2.
     static const char* stageMusic(int mode, int stage);

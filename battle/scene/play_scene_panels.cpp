@@ -231,13 +231,15 @@ void PlayScene::createTowerOpenPop() {
     }
     AppManager* manager = appManager();
     const int shown = static_cast<int>(kinds.size());
+    // The entries lie on the panel, beside its title, like the monster book's contents.
+    engine::Node* entries = panel ? static_cast<engine::Node*>(panel) : towerOpenLayer;
     for (int n = 0; n < shown; ++n) {
         const int kind = kinds[static_cast<size_t>(n)];
         const float y = kTowerOpenHeights[shown - 1][n];
         if (engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName(g_towerImages[kind])) {
             picture->setScale(0.75f);
             picture->setPosition(engine::Vec2(110.0f, y));
-            towerOpenLayer->addChild(picture, 0, 2020 + n);
+            entries->addChild(picture, 0, 2020 + n);
         }
         char key[32];
         std::snprintf(key, sizeof key, "tower_basic_name_%d", kind);
@@ -245,7 +247,7 @@ void PlayScene::createTowerOpenPop() {
         if (engine::Label* label = engine::Label::createWithSystemFont(name, "", 22.0f)) {
             label->setColor(engine::Color3B(0, 0, 0));
             label->setPosition(engine::Vec2(250.0f, y));
-            towerOpenLayer->addChild(label, 0, 3020 + n);
+            entries->addChild(label, 0, 3020 + n);
         }
     }
 }

@@ -133,6 +133,83 @@ TEST_F(HostRun, ABattleLineOpensTheBattleScreenAndATapOnANameNotShownStopsTheRun
     EXPECT_NE(errors.str().find("script line 2"), std::string::npos) << errors.str();
 }
 
+// The HUD's counters (life, gold, wave) read from each scene tree the script printed, in order.
+struct Counters {
+    std::string life, gold, wave;
+    bool towerStands = false;  // a tower picture answers to the name tower_0
+};
+
+std::vector<Counters> countersOfTrees(const std::string& trees) {
+    std::vector<Counters> all;
+    std::istringstream in(trees);
+    auto textOf = [](const std::string& line) {
+        const size_t at = line.find("text=\"");
+        return at == std::string::npos ? std::string() : line.substr(at + 6, line.rfind('"') - at - 6);
+    };
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind("Scene ", 0) == 0) all.emplace_back();
+        if (all.empty()) continue;
+        if (lines[i].find("name=tower_0 ") != std::string::npos && lines[i].find(" hidden") == std::string::npos)
+            all.back().towerStands = true;
+        // The info panel: the life label, the gold label's holder with its label, the wave label.
+        if (lines[i].find("frame=game/info.webp") != std::string::npos && i + 5 < lines.size()) {
+            all.back().life = textOf(lines[i + 2]);
+            all.back().gold = textOf(lines[i + 4]);
+            all.back().wave = textOf(lines[i + 5]);
+        }
+    }
+    return all;
+}
+
+TEST_F(HostRun, ABattleIsPlayedByTapsOnNamesOnly) {
+    // Stage 1, easy: 380 gold and 20 lives. An archer costs 70 and its upgrade, the bowman, sells
+    // for 120 (the sample tables). Each purchase and the sale take two taps; so does the wave call.
+    const std::string script =
+        "wait 0.2\n"
+        "battle 0 0 0\n"
+        "wait 2\n"
+        "key back\n"  // a new save's first battle opens with the tower-open pop-up
+        "tree\n"
+        "tap @base_0\ntap @ring_0\ntap @ring_0\n"
+        "tree\n"
+        "wait 2.5\n"  // the archer is built
+        "tap @tower_0\ntap @ring_0\ntap @ring_0\n"
+        "wait 2.5\n"
+        "tree\n"
+        "tap @tower_0\ntap @ring_sell\ntap @ring_sell\n"
+        "tree\n"
+        "tap @base_1\ntap @ring_0\ntap @ring_0\n"
+        "tap @wave\ntap @wave\n"
+        "wait 1\n"
+        "tree\n";
+    ASSERT_EQ(run(script), 0) << errors.str();
+    EXPECT_TRUE(sawStarting("sound playEffect mfx/wave_start.wav"));
+
+    const std::vector<Counters> trees = countersOfTrees(out.str());
+    ASSERT_EQ(trees.size(), 5u) << out.str();
+    struct Expected {
+        const char* when;
+        const char* gold;
+        const char* wave;
+        bool towerStands;
+    } const expected[] = {
+        {"at the start", "380", "0/10", false},
+        {"an archer built", "310", "0/10", false},  // its picture shows once built
+        {"upgraded to a bowman", "310", "0/10", true},
+        {"the bowman sold", "430", "0/10", false},
+        {"another archer and the first wave called", "360", "1/10", false},
+    };
+    for (size_t i = 0; i < trees.size(); ++i) {
+        SCOPED_TRACE(expected[i].when);
+        EXPECT_EQ(trees[i].life, "20");
+        EXPECT_EQ(trees[i].gold, expected[i].gold);
+        EXPECT_EQ(trees[i].wave, expected[i].wave);
+        EXPECT_EQ(trees[i].towerStands, expected[i].towerStands);
+    }
+}
+
 TEST_F(HostRun, MissingOrIncompleteContentStopsTheRunWithTheFilesNamed) {
     engine_test::TempDir content;
     content.write("raw/gm_string_e.xml", "<plist><dict/></plist>");

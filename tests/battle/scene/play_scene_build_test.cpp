@@ -257,7 +257,8 @@ TEST_F(PlaySceneBuildTest, DimBacksCoverTheScreenAndOnlySwallowTouches) {
         EXPECT_EQ(dim->getNormalImage(), nullptr);  // image-less
         EXPECT_EQ(dim->getContentSize(), engine::Size(1280, 720));
         EXPECT_EQ(dim->getPosition(), engine::Vec2(640, 360));
-        EXPECT_EQ(dim->getOpacity(), 196);
+        // The start effect has darkened the effect layer's back fully; the others keep 196.
+        EXPECT_EQ(dim->getOpacity(), layer == s->effectScreenLayer ? 255 : 196);
         EXPECT_EQ(dim->getColor(), engine::Color3B(0, 0, 0));
     }
     // The pop layer's back lies under both pop-ups.

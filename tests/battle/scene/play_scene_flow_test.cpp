@@ -15,6 +15,7 @@
 #include "platform/engine/director.h"
 #include "platform/engine/event.h"
 #include "platform/engine/gl_view.h"
+#include "platform/engine/label.h"
 #include "platform/engine/scene.h"
 #include "scenes/stage_scene.h"
 #include "tests/battle/scene/play_scene_fixture.h"
@@ -207,12 +208,21 @@ TEST_F(PlaySceneFlowTest, RetryAndContinueRestartTheStateMachineFromTheStart) {
         PlayScene* screen = enterBattle();
         run(0.2f);
         game(screen)->state = GameData::State_Finished;
+        // Three refills bought and a skill's leftovers on the map, the refill pop-up open.
+        screen->stageSolver->manaRefillCount = 3;
+        screen->changeManaRefillCondition();
+        screen->showManaRefillPop();
+        screen->skillLayer->addChild(engine::Node::create());
         if (retry)
             screen->resetGame();
         else
             screen->continueGame();
         EXPECT_EQ(state(screen), GameData::State_New);
         EXPECT_TRUE(game(screen)->changed);
+        EXPECT_TRUE(screen->skillLayer->getChildren().empty());
+        // A retry starts the refill prices again and closes the pop-up; a continue keeps both.
+        EXPECT_EQ(screen->manaRefillPop->isVisible(), !retry);
+        EXPECT_EQ(screen->manaRefillPriceLabel->getString(), retry ? "500" : "10");
         run(0.2f);
         EXPECT_EQ(state(screen), GameData::State_Playing);
         EXPECT_TRUE(screen->stageSolver->running);

@@ -28,7 +28,7 @@ protected:
         SolverTest::SetUp();
         engine::FileUtils::getInstance()->setSearchPaths(
             {content.path(), std::string(GRENDMOOR_CONTENT_DIR) + "/gfx/game/small", GRENDMOOR_CONTENT_DIR});
-        for (const char* sheet : {"tower_0.plist", "tower_1.plist"})
+        for (const char* sheet : {"tower_0.plist", "tower_1.plist", "common.plist"})
             engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
         engine::Director::getInstance()->setOpenGLView(engine::GLView::create("test"));
         screenScene = PlayScene::scene();
@@ -46,10 +46,15 @@ protected:
     void run(float seconds) {
         for (float t = 0.0f; t < seconds; t += kFrame) engine::Director::getInstance()->mainLoop(kFrame);
     }
+    // An entry of the pop-up: on its panel, the layer's first child.
+    engine::Node* entry(int tag) const {
+        const auto& children = screen->towerOpenLayer->getChildren();
+        return children.empty() ? nullptr : children.front()->getChildByTag(tag);
+    }
     // The heights of the shown entries' labels, in their order.
     std::vector<float> labelHeights() const {
         std::vector<float> heights;
-        for (int n = 0; engine::Node* label = screen->towerOpenLayer->getChildByTag(3020 + n); ++n)
+        for (int n = 0; engine::Node* label = entry(3020 + n); ++n)
             heights.push_back(label->getPosition().y);
         return heights;
     }
@@ -75,12 +80,12 @@ TEST_F(TowerOpenPopTest, ListsTheLowestFourNewlyOpenedKindsAtTheirHeights) {
         screen->createTowerOpenPop();
         EXPECT_EQ(labelHeights(), c.heights);
         for (size_t n = 0; n < c.heights.size(); ++n) {
-            engine::Node* picture = screen->towerOpenLayer->getChildByTag(2020 + static_cast<int>(n));
+            engine::Node* picture = entry(2020 + static_cast<int>(n));
             ASSERT_NE(picture, nullptr);
             EXPECT_EQ(picture->getPosition(), engine::Vec2(110.0f, c.heights[n]));
             EXPECT_FLOAT_EQ(picture->getScale(), 0.75f);
         }
-        EXPECT_EQ(screen->towerOpenLayer->getChildByTag(2020 + static_cast<int>(c.heights.size())), nullptr);
+        EXPECT_EQ(entry(2020 + static_cast<int>(c.heights.size())), nullptr);
         screen->hideTowerOpenPop();
         EXPECT_TRUE(screen->towerOpenLayer->getChildren().empty());
     }
