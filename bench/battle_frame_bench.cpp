@@ -1,5 +1,6 @@
 // One engine frame (Director::mainLoop of 1/60 s: the battle screen's timers, the battle's fixed
-// steps, the units' actions and call-backs) of a battle screen in play, opened as the loading
+// steps, the units' actions and call-backs; then the walk a renderer makes over the scene, every
+// visible node's world transform, which the headless director leaves out) of a battle screen in play, opened as the loading
 // overlay opens it, on the sample stage with the most bases. Every tower base carries a basic
 // tower and every hero base a hero tower, 300 enemies walk and about 200 projectiles fly. The
 // state stays steady: enemies have hit points too high to die and are replaced, outside the
@@ -20,6 +21,7 @@
 #include "bench/sample_battle.h"
 #include "gamedata/tower_kind.h"
 #include "platform/engine/director.h"
+#include "platform/engine/node.h"
 #include "platform/engine/scene.h"
 
 namespace {
@@ -65,6 +67,17 @@ void keepSteady(bench_battle::SampleBattle& battle) {
     bench_battle::steerFire(battle.solver, kProjectiles, kQuickReload);
 }
 
+// A renderer's visit: each visible node's transform onto the screen, depth first; hidden
+// branches are skipped as a renderer skips them. Returns the nodes visited.
+size_t walkScene(const engine::Node* node, const engine::AffineTransform& parent) {
+    if (!node->isVisible()) return 0;
+    const engine::AffineTransform world = parent.after(node->getNodeToParentTransform());
+    benchmark::DoNotOptimize(world);
+    size_t visited = 1;
+    for (const engine::Node* child : node->getChildren()) visited += walkScene(child, world);
+    return visited;
+}
+
 void BM_BattleScreenFrame(benchmark::State& state) {
     if (!bench_battle::openApp()) {
         state.SkipWithError("the app did not open");
@@ -108,10 +121,11 @@ void BM_BattleScreenFrame(benchmark::State& state) {
     keepSteady(battle);
 
     std::vector<double> micros;
-    double bullets = 0.0, enemies = 0.0;
+    double bullets = 0.0, enemies = 0.0, walked = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         director->mainLoop(kFrame);
+        walked += static_cast<double>(walkScene(director->getRunningScene(), engine::AffineTransform::identity()));
         micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         state.PauseTiming();
         bullets += static_cast<double>(solver->bulletList.size());
@@ -128,6 +142,7 @@ void BM_BattleScreenFrame(benchmark::State& state) {
         solver->towerList.begin(), solver->towerList.end(), [](const Tower* t) { return t->kind >= tower_kind_hero_1; }));
     state.counters["projectiles"] = micros.empty() ? 0.0 : bullets / static_cast<double>(micros.size());
     state.counters["state"] = solver->gameData->state;
+    state.counters["nodes_walked"] = micros.empty() ? 0.0 : walked / static_cast<double>(micros.size());
     battle.close();
     director->end();
 }
