@@ -29,6 +29,8 @@
 #include "platform/engine/sprite_frame_cache.h"
 
 using play_scene::appManager;
+using play_scene::centreOf;
+using play_scene::pulseForever;
 
 namespace {
 
@@ -38,11 +40,6 @@ constexpr int kBaseImageDrop = 17;    // a base image's lower edge lies this far
 
 float speedFactor(const StageSolver* solver) {
     return StageSolver::kSpeedFactors[solver && solver->speedIndex == 1 ? 1 : 0];
-}
-
-engine::Vec2 centreOf(const engine::Node* node) {
-    const engine::Size& size = node->getContentSize();
-    return engine::Vec2(size.width / 2.0f, size.height / 2.0f);
 }
 
 // The frame's sprite, or an empty one when the cache lacks the frame: the node trees keep every
@@ -74,13 +71,6 @@ engine::Sprite* loopSprite(const char* pattern, int count, float delay) {
     if (animation && !animation->getFrames().empty())
         sprite->runAction(engine::RepeatForever::create(engine::Animate::create(animation)));
     return sprite;
-}
-
-// Scale to 1.05 and back, forever: the wave-start buttons and their markers.
-void runPulse(engine::Node* node) {
-    node->runAction(engine::RepeatForever::create(engine::Sequence::create(engine::ScaleTo::create(0.35f, 1.05f),
-                                                                           engine::DelayTime::create(0.01f),
-                                                                           engine::ScaleTo::create(0.35f, 1.0f))));
 }
 
 // The share of the removal done; a removal time of 0 or less is done at once.
@@ -474,7 +464,7 @@ void PlayScene::waveStartPointSet() {
 
         engine::Sprite* pulse = frameSprite("game/wavegageback.webp");
         pulse->setPosition(centre);
-        runPulse(pulse);
+        pulseForever(pulse);
         button->addChild(pulse, 0, kTagWavePulse);
         // Without its picture file the gauge still stands, on an empty sprite.
         engine::Sprite* gaugeImage = engine::Sprite::create("game/wavegage.webp");
@@ -528,7 +518,7 @@ void PlayScene::waveStartPointSet() {
         engine::Sprite* marker = frameSprite("game/wavegageback.webp");
         marker->setPosition(button->getPosition());
         marker->setVisible(false);
-        runPulse(marker);
+        pulseForever(marker);
         const engine::Vec2 markerCentre = centreOf(marker);
         engine::Sprite* markerIcon = frameSprite("game/waveicon.webp");
         markerIcon->setPosition(markerCentre);

@@ -24,6 +24,9 @@
 #include "platform/engine/sprite.h"
 
 using play_scene::appManager;
+using play_scene::addSprite;
+using play_scene::centreOf;
+using play_scene::pulseForever;
 using play_scene::isBattleMode;
 
 namespace {
@@ -54,14 +57,6 @@ CCTouchSprite* makeButton(const char* frame, PlayScene* target,
     return button;
 }
 
-engine::Sprite* addSprite(engine::Node* parent, const char* frame, engine::Vec2 position) {
-    engine::Sprite* sprite = parent ? engine::Sprite::createWithSpriteFrameName(frame) : nullptr;
-    if (!sprite) return nullptr;
-    sprite->setPosition(position);
-    parent->addChild(sprite);
-    return sprite;
-}
-
 // A bitmap-font label; a plain label when the font is missing, so the counters still exist.
 engine::Label* addLabel(engine::Node* parent, const char* font, const std::string& text, engine::Vec2 position) {
     engine::Label* label = engine::Label::createWithBMFont(font, text);
@@ -72,19 +67,6 @@ engine::Label* addLabel(engine::Node* parent, const char* font, const std::strin
     label->setPosition(position);
     if (parent) parent->addChild(label);
     return label;
-}
-
-engine::Vec2 centreOf(const engine::Node* node) {
-    const engine::Size size = node->getContentSize();
-    return engine::Vec2(size.width / 2.0f, size.height / 2.0f);
-}
-
-// Scale 1.05 and back, forever: the wave-call buttons.
-void pulseForever(engine::Node* node) {
-    if (!node) return;
-    node->runAction(engine::RepeatForever::create(
-        engine::Sequence::create(engine::ScaleTo::create(0.35f, 1.05f), engine::DelayTime::create(0.01f),
-                                 engine::ScaleTo::create(0.35f, 1.0f))));
 }
 
 // A radial gauge over a sprite; null when the image is missing.

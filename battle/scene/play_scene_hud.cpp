@@ -29,6 +29,8 @@
 #include "platform/engine/touch.h"
 
 using play_scene::appManager;
+using play_scene::playClick;
+using play_scene::touchesOn;
 using play_scene::isBattleMode;
 
 namespace {
@@ -65,15 +67,6 @@ void setShown(engine::Node* node, bool shown) {
 float savedAppData(int main, int sub) {
     AppManager* manager = appManager();
     return manager && manager->saveData ? manager->saveData->getAppData(main, sub) : 0.0f;
-}
-
-// The click protocol's gate: nothing while a modal layer holds the screen's touches.
-bool touchesOn(const PlayScene* screen) {
-    return screen->getTouchListener() && screen->getTouchListener()->isEnabled();
-}
-
-void playClick() {
-    if (AppManager* manager = appManager()) manager->playSoundEffect("BTN_CLICK");
 }
 
 // Where a point outside the visible map goes on the screen edge: the windows along each edge.

@@ -31,6 +31,9 @@
 #include "platform/engine/sprite.h"
 
 using play_scene::appManager;
+using play_scene::addSprite;
+using play_scene::playClick;
+using play_scene::touchesOn;
 using play_scene::isBattleMode;
 
 namespace {
@@ -55,15 +58,6 @@ const engine::Vec2 kAnchorRightMiddle(1.0f, 0.5f);
 engine::Node* spriteOrNode(const char* frameName) {
     if (engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frameName)) return sprite;
     return engine::Node::create();
-}
-
-engine::Node* addSprite(engine::Node* parent, const char* frameName, engine::Vec2 position, float scale = 1.0f) {
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frameName);
-    if (!sprite || !parent) return sprite;
-    sprite->setPosition(position);
-    if (scale != 1.0f) sprite->setScale(scale);
-    parent->addChild(sprite);
-    return sprite;
 }
 
 engine::Label* addBMFontLabel(engine::Node* parent, const char* font, const std::string& text, engine::Vec2 position,
@@ -130,12 +124,6 @@ int truncatedInt(double value) {
     if (std::isnan(value)) return 0;
     return static_cast<int>(std::clamp(value, static_cast<double>(std::numeric_limits<int>::min()),
                                        static_cast<double>(std::numeric_limits<int>::max())));
-}
-
-bool touchListenerOn(const VlLayer* layer) { return layer->getTouchListener() && layer->getTouchListener()->isEnabled(); }
-
-void playClick() {
-    if (AppManager* manager = appManager()) manager->playSoundEffect("BTN_CLICK");
 }
 
 // The enemy kind's hit points at the battle's wave HP rate.
@@ -359,7 +347,7 @@ bool PlayScene::OnClick_manaRefill_PopOpen(engine::Ref* sender, engine::Touch* t
     (void)sender;
     (void)touch;
     (void)tag;
-    if (!touchListenerOn(this) || !inside) return false;
+    if (!touchesOn(this) || !inside) return false;
     // Mana is bought only once the battle runs.
     if (!stageSolver || !stageSolver->waveStarted) return false;
     if (id != CLICK_EVENT_ENDED) return true;
@@ -392,7 +380,7 @@ bool PlayScene::OnClick_manaRefillClose(engine::Ref* sender, engine::Touch* touc
     (void)sender;
     (void)touch;
     (void)tag;
-    if (!touchListenerOn(this) || !inside) return false;
+    if (!touchesOn(this) || !inside) return false;
     if (!stageSolver || !stageSolver->waveStarted) return false;
     if (id != CLICK_EVENT_ENDED) return true;
     playClick();
@@ -504,7 +492,7 @@ bool PlayScene::onClick_MonPopClose(engine::Ref* sender, engine::Touch* touch, t
     (void)sender;
     (void)touch;
     (void)tag;
-    if (!touchListenerOn(this) || !inside) return false;
+    if (!touchesOn(this) || !inside) return false;
     if (id != CLICK_EVENT_ENDED) return true;
     playClick();
     if (stageSolver) stageSolver->checkEnemyPediaList();

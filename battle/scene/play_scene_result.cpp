@@ -27,6 +27,9 @@
 #include "platform/skeleton/skeleton_animation.h"
 
 using play_scene::appManager;
+using play_scene::addSprite;
+using play_scene::centreOf;
+using play_scene::pulseForever;
 using play_scene::isBattleMode;
 
 namespace {
@@ -104,14 +107,6 @@ void sendAchievementIfReached(const AchievementRow& row, const SaveData& save) {
 
 // --- node helpers ------------------------------------------------------------------------------
 
-engine::Sprite* addSprite(engine::Node* parent, const char* frame, float x, float y) {
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
-    if (!sprite || !parent) return nullptr;
-    sprite->setPosition(engine::Vec2(x, y));
-    parent->addChild(sprite);
-    return sprite;
-}
-
 engine::Label* addLabel(engine::Node* parent, const char* font, const std::string& text, float x, float y) {
     engine::Label* label = engine::Label::createWithBMFont(font, text);
     if (!label || !parent) return nullptr;
@@ -130,14 +125,6 @@ std::string formatted(const char* format, long long value) {
     char text[32];
     std::snprintf(text, sizeof text, format, value);
     return text;
-}
-
-// Pulses forever, as the HUD's wave button does.
-void pulseForever(engine::Node* node) {
-    if (!node) return;
-    node->runAction(engine::RepeatForever::create(engine::Sequence::create(engine::ScaleTo::create(0.35f, 1.05f),
-                                                                           engine::DelayTime::create(0.01f),
-                                                                           engine::ScaleTo::create(0.35f, 1.0f))));
 }
 
 // The dim sprite under the effects: the effect layer's first child.
@@ -187,7 +174,7 @@ void PlayScene::showEffectLayer(int kind, int sub) {
         };
         engine::Sprite* last = nullptr;
         for (const auto& picture : pictures) {
-            last = addSprite(effectScreenLayer, picture.frame, picture.x, picture.y);
+            last = addSprite(effectScreenLayer, picture.frame, engine::Vec2(picture.x, picture.y));
             if (last) last->setTag(kFailedEffectTag);
         }
         engine::Node* timed = last;
@@ -224,13 +211,13 @@ void PlayScene::buildResultNodes() {
 
     const char* shineFrames[2] = {"result/shine00.webp", "result/shine01.webp"};
     for (int n = 0; n < 2; ++n) {
-        resultShines[n] = addSprite(panels, shineFrames[n], 640.0f, 443.0f);
+        resultShines[n] = addSprite(panels, shineFrames[n], engine::Vec2(640.0f, 443.0f));
         if (!resultShines[n]) continue;
         resultShines[n]->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         resultShines[n]->runAction(
             engine::RepeatForever::create(engine::RotateBy::create(5.5f, n == 0 ? 360.0f : -360.0f)));
     }
-    resultPanel = addSprite(panels, "result/popup.webp", 640.0f, 345.0f);
+    resultPanel = addSprite(panels, "result/popup.webp", engine::Vec2(640.0f, 345.0f));
     if (resultPanel) resultPanel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     clearPanel = addPlainLayer(panels);
     continuePanel = addPlainLayer(panels);
@@ -240,7 +227,7 @@ void PlayScene::buildResultNodes() {
     const char* slotFrames[3] = {"result/star00.webp", "result/star01.webp", "result/star02.webp"};
     const engine::Vec2 slotPositions[3] = {{640.0f, 569.0f}, {516.0f, 549.0f}, {767.0f, 549.0f}};
     for (int n = 0; n < 3; ++n)
-        starSlots[n] = addSprite(clearPanel, slotFrames[n], slotPositions[n].x, slotPositions[n].y);
+        starSlots[n] = addSprite(clearPanel, slotFrames[n], slotPositions[n]);
     auto centreOf = [](engine::Node* node) {
         const engine::Size size = node->getContentSize();
         return engine::Vec2(size.width / 2.0f, size.height / 2.0f);
@@ -253,13 +240,13 @@ void PlayScene::buildResultNodes() {
             starSlots[0]->addChild(firstStar);
         }
     }
-    if (starSlots[1]) secondStar = addSprite(starSlots[1], "result/star11.webp", 0.0f, 0.0f);
+    if (starSlots[1]) secondStar = addSprite(starSlots[1], "result/star11.webp", engine::Vec2(0.0f, 0.0f));
     if (secondStar) secondStar->setPosition(centreOf(starSlots[1]));
-    if (starSlots[2]) thirdStar = addSprite(starSlots[2], "result/star12.webp", 0.0f, 0.0f);
+    if (starSlots[2]) thirdStar = addSprite(starSlots[2], "result/star12.webp", engine::Vec2(0.0f, 0.0f));
     if (thirdStar) thirdStar->setPosition(centreOf(starSlots[2]));
-    addSprite(clearPanel, "result/victory.webp", 640.0f, 400.0f);
-    addSprite(clearPanel, "common/icon_ruby.webp", 567.0f, 339.0f);
-    addSprite(clearPanel, "common/icon_coin.webp", 567.0f, 271.0f);
+    addSprite(clearPanel, "result/victory.webp", engine::Vec2(640.0f, 400.0f));
+    addSprite(clearPanel, "common/icon_ruby.webp", engine::Vec2(567.0f, 339.0f));
+    addSprite(clearPanel, "common/icon_coin.webp", engine::Vec2(567.0f, 271.0f));
     const int rubies = stageSolver ? stageSolver->resultValue1 : 0;
     const int gold = stageSolver ? stageSolver->resultValue2 : 0;
     rubyRewardLabel = addLabel(clearPanel, "fonts/num8.fnt", formatted("%lld", rubies), 702.0f, 339.0f);
@@ -270,13 +257,13 @@ void PlayScene::buildResultNodes() {
     const int initialLife = stage ? static_cast<int>(stage->getInitLife()) : 0;
     const int continueGold = vars ? vars->getContinueAddRes(m_levelIdx, continueIndex) : 0;
     const int continuePrice = vars ? vars->getContinueCost(m_levelIdx, continueIndex) : 0;
-    addSprite(continuePanel, "result/continue.webp", 640.0f, 541.0f);
-    addSprite(continuePanel, "result/icon_heart.webp", 570.0f, 367.0f);
-    addSprite(continuePanel, "result/icon_hammer.webp", 570.0f, 313.0f);
-    addSprite(continuePanel, "result/icon_mana.webp", 570.0f, 259.0f);
+    addSprite(continuePanel, "result/continue.webp", engine::Vec2(640.0f, 541.0f));
+    addSprite(continuePanel, "result/icon_heart.webp", engine::Vec2(570.0f, 367.0f));
+    addSprite(continuePanel, "result/icon_hammer.webp", engine::Vec2(570.0f, 313.0f));
+    addSprite(continuePanel, "result/icon_mana.webp", engine::Vec2(570.0f, 259.0f));
     continueLifeLabel = addLabel(continuePanel, "fonts/num8.fnt", formatted("+%lld", initialLife), 686.0f, 367.0f);
     continueGoldLabel = addLabel(continuePanel, "fonts/num8.fnt", formatted("+%lld", continueGold), 686.0f, 313.0f);
-    addSprite(continuePanel, "result/max.webp", 686.0f, 259.0f);
+    addSprite(continuePanel, "result/max.webp", engine::Vec2(686.0f, 259.0f));
 
     // The endless result.
     const long long score = stageSolver ? static_cast<long long>(stageSolver->score) : 0;
@@ -284,10 +271,10 @@ void PlayScene::buildResultNodes() {
                                ? static_cast<long long>(manager->saveData->getSingleStageScore(m_gamemode, m_levelIdx,
                                                                                                 m_stageIdx))
                                : 0;
-    addSprite(endlessPanel, "result/endless.webp", 640.0f, 541.0f);
-    newRecordMark = addSprite(endlessPanel, "result/new.webp", 506.0f, 372.0f);
-    addSprite(endlessPanel, "result/now.webp", 600.0f, 336.0f);
-    addSprite(endlessPanel, "result/bestwave.webp", 600.0f, 274.0f);
+    addSprite(endlessPanel, "result/endless.webp", engine::Vec2(640.0f, 541.0f));
+    newRecordMark = addSprite(endlessPanel, "result/new.webp", engine::Vec2(506.0f, 372.0f));
+    addSprite(endlessPanel, "result/now.webp", engine::Vec2(600.0f, 336.0f));
+    addSprite(endlessPanel, "result/bestwave.webp", engine::Vec2(600.0f, 274.0f));
     endlessWaveLabel = addLabel(endlessPanel, "fonts/num8.fnt", formatted("%lld", score), 736.0f, 336.0f);
     endlessBestLabel = addLabel(endlessPanel, "fonts/num8.fnt", formatted("%lld", best), 736.0f, 274.0f);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/app_manager.h"
+#include "app/game_definitions.h"
 #include "app/save_data.h"
 #include "battle/rules/stage_data.h"
 #include "battle/rules/stage_solver.h"
@@ -34,38 +35,7 @@ constexpr const char* kKindIconFrames[20] = {
     "game/magic.webp",   "game/upgrade.webp", "game/upgrade.webp", "game/wizard.webp",    "game/warlock.webp",
     "game/slow.webp",    "game/upgrade.webp", "game/upgrade.webp", "game/blizzard.webp",  "game/alchemist.webp",
 };
-
-constexpr const char* kPreviewFrames[TowerConstructPop::kKindCount] = {
-    "tower/archer_tower.webp",
-    "tower/bowman_tower.webp",
-    "tower/hunter_tower.webp",
-    "tower/musket_tower.webp",
-    "tower/ranger_tower.webp",
-    "tower/tower_cannon.webp",
-    "tower/tower_medium_cannon.webp",
-    "tower/tower_heavy_cannon.webp",
-    "tower/tower_fire.webp",
-    "tower/tower_multi_cannon.webp",
-    "tower/tower_magician.webp",
-    "tower/tower_mage.webp",
-    "tower/tower_sorcerer.webp",
-    "tower/tower_wizard.webp",
-    "tower/tower_warlock.webp",
-    "tower/tower_cold.webp",
-    "tower/tower_ice.webp",
-    "tower/tower_frozen.webp",
-    "tower/tower_blizzard.webp",
-    "tower/tower_alchemist.webp",
-    "tower_hero/tower_s_rage_idle01.webp",
-    "tower_hero/tower_s_range_idle01.webp",
-    "tower_hero/tower_s_rapid_idle01.webp",
-    "tower_hero/tower_s_gage.webp",
-    "tower_hero/tower_s_time_idle01.webp",
-    "tower_hero/tower_s_random_idle01.webp",
-    "tower_hero/tower_s_homming.webp",
-    "tower_hero/tower_s_rapid_multi_attack01.webp",
-    "tower_hero/tower_s_multi.webp",
-};
+static_assert(TowerConstructPop::kKindCount == kTowerTableSize, "the preview shows the tower pictures");
 
 // Button offsets from the ring image's centre, by layout.
 constexpr engine::Vec2 kFourButtons[4] = {{-68, 72}, {69, 72}, {68, -65}, {-68, -65}};
@@ -245,7 +215,7 @@ void TowerConstructPop::build() {
     preview = CCTiledSprite::createWithSpriteFrameNames({});
     engine::SpriteFrameCache* frames = engine::SpriteFrameCache::getInstance();
     for (int kind = 0; kind < kKindCount; ++kind) {
-        if (engine::SpriteFrame* frame = frames->getSpriteFrameByName(kPreviewFrames[kind])) {
+        if (engine::SpriteFrame* frame = frames->getSpriteFrameByName(g_towerImages[kind])) {
             previewTiles[kind] = preview->getFrameCount();
             preview->addFrame(frame);
         }
@@ -266,7 +236,7 @@ void TowerConstructPop::build() {
         return icon;
     };
     for (int kind = 0; kind < kKindCount; ++kind) {
-        kindIcons[kind] = makeIcon(kind < 20 ? kKindIconFrames[kind] : kPreviewFrames[kind]);
+        kindIcons[kind] = makeIcon(kind < 20 ? kKindIconFrames[kind] : g_towerImages[kind]);
     }
     stoneIcon = makeIcon("game/resource.webp");
     levelUpIcon = makeIcon("game/build_up.webp");
