@@ -250,9 +250,9 @@ bool PlayScene::onClick_TowerOpenPopClose(engine::Ref* sender, engine::Touch* to
     (void)sender;
     (void)touch;
     (void)tag;
-    if (!getTouchListener() || !getTouchListener()->isEnabled()) return false;
+    if (!touchesOn(this)) return false;
     if (id == CLICK_EVENT_ENDED && inside) {
-        if (AppManager* manager = appManager()) manager->playSoundEffect("BTN_CLICK");
+        playClick();
         hideTowerOpenPop();
     }
     return true;

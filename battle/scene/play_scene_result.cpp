@@ -27,6 +27,8 @@
 #include "platform/skeleton/skeleton_animation.h"
 
 using play_scene::appManager;
+using play_scene::touchesOn;
+using play_scene::playClick;
 using play_scene::addSprite;
 using play_scene::centreOf;
 using play_scene::pulseForever;
@@ -364,9 +366,9 @@ bool PlayScene::onClick_RewardPop(engine::Ref* sender, engine::Touch* touch, tag
     (void)sender;
     (void)touch;
     (void)tag;
-    if (!getTouchListener() || !getTouchListener()->isEnabled()) return false;
+    if (!touchesOn(this)) return false;
     if (id == CLICK_EVENT_ENDED && inside) {
-        if (AppManager* manager = appManager()) manager->playSoundEffect("BTN_CLICK");
+        playClick();
         onClickReward();
     }
     return true;
