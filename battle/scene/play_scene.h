@@ -298,6 +298,9 @@ public:
     void onClickReward();
     // (results: declarations here)
 
+    // --- end of a battle (play_scene_end.cpp) -------------------------------------------------
+    // (end: declarations here)
+
     // --- RewardListener ----------------------------------------------------------------------
     // The rewarded-video button is enabled, and its animation shown, exactly while a video is
     // available.
@@ -467,6 +470,8 @@ public:
     bool shopCreated = false;
 
     // (results: members here)
+
+    // (end: members here)
 
 private:
     // The removal gauge at a share (0-1) of its width.
