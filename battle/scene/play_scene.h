@@ -301,6 +301,9 @@ public:
     // --- end of a battle (play_scene_end.cpp) -------------------------------------------------
     // (end: declarations here)
 
+    // --- the pause pop-up's answers on the screen (play_scene_pause.cpp) -----------------------
+    // (pause: declarations here)
+
     // --- RewardListener ----------------------------------------------------------------------
     // The rewarded-video button is enabled, and its animation shown, exactly while a video is
     // available.
