@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "app/bridge/native_exports.h"
 #include "host/battle_start.h"
 #include "host/named_node.h"
+#include "host/save_query.h"
 #include "platform/android/app_glue.h"
 #include "platform/android/java_handlers.h"
 #include "platform/audio/audio_engine.h"
@@ -257,6 +259,21 @@ void Phone::videoReward(int amount) {
     step(1);
 }
 
+namespace {
+
+[[noreturn]] void endProcessNow(std::ostream& out, std::ostream& errors) {
+    // What the host printed is not the app's: it reaches its readers. The app gets no frame, no
+    // pause message and no unload, and its own buffers are lost, as on a phone.
+    out.flush();
+    errors.flush();
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(kKilledExitCode);
+}
+
+}  // namespace
+
 bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostream& errors) {
     std::string line;
     int lineNumber = 0;
@@ -367,6 +384,16 @@ bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostre
             if (ok) {
                 report("message " + rest);
                 phone.message(rest);
+            }
+        } else if (command == "save") {
+            std::string answer;
+            ok = describeSaveRecord(runningAppSave(), words, answer, why);
+            if (ok) report(answer);
+        } else if (command == "kill") {
+            ok = (words >> std::ws).eof();
+            if (ok) {
+                report("kill");
+                endProcessNow(out, errors);
             }
         } else if (command == "background") {
             report("background");

@@ -77,11 +77,17 @@ private:
 //   tap X Y | tap @NAME | drag X1 Y1 X2 Y2 [SECONDS] | key back | wait SECONDS | tree | # comment
 //   pay PRODUCT | pay cancel | video ready | video reward [AMOUNT] | message JSON
 //   background | foreground | battle MODE STAGE LEVEL [MISSION REMOVE]
+//   save app MAIN SUB | save stage MODE LEVEL STAGE | kill
 // `tap @NAME` taps the centre of the first visible node of that name in the running scene
 // (see named_node.h); `battle` starts a battle as the stage-select screen would (see
-// battle_start.h).
+// battle_start.h); `save` prints a record of the running app's save (see save_query.h).
+// `kill` ends the process at once, as a phone that kills the app: the host's own output is
+// flushed, then the process exits with kKilledExitCode, with no further frame and no shutdown.
 // Returns false, with a message on `errors`, at the first line it cannot read or carry out (a
 // node that is not there, a battle that cannot start).
+// The exit code of a process that `kill` ended: a shell's code for a process killed by SIGKILL.
+constexpr int kKilledExitCode = 137;
+
 bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostream& errors);
 
 // Virtual seconds the phone has run frames for (in this process), the engine paused or not.
@@ -89,6 +95,7 @@ double phoneTime();
 
 // Prints one line of what happened, stamped with the virtual time.
 void report(const std::string& text);
+// A sink that buffers flushes each line: `kill` ends the process without unwinding.
 void setReportSink(std::function<void(const std::string&)> sink);
 
 }  // namespace host

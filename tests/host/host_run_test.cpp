@@ -9,11 +9,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/save_data.h"
+#include "app/save_file_reader.h"
 #include "host/phone.h"
+#include "kit/scramble.h"
 #include "platform/engine/file_utils.h"
 #include "tests/platform/engine/file_fixtures.h"
 
@@ -34,7 +38,10 @@ struct HostRun : ::testing::Test {
         const pid_t child = ::fork();
         if (child == 0) {
             std::ofstream linesFile(linesPath), outFile(outPath), errorsFile(errorsPath);
-            setReportSink([&](const std::string& line) { linesFile << line.substr(line.find(']') + 2) << "\n"; });
+            // Each line flushed: `kill` ends the child without unwinding.
+            setReportSink([&](const std::string& line) {
+                linesFile << line.substr(line.find(']') + 2) << std::endl;
+            });
             HostOptions options;
             options.contentDir = GRENDMOOR_CONTENT_DIR;
             options.writableDir = writable.path();
@@ -208,6 +215,71 @@ TEST_F(HostRun, ABattleIsPlayedByTapsOnNamesOnly) {
         EXPECT_EQ(trees[i].wave, expected[i].wave);
         EXPECT_EQ(trees[i].towerStands, expected[i].towerStands);
     }
+}
+
+// The save of the writable directory as the next launch reads it; false when it does not read.
+bool readSave(const engine_test::TempDir& writable, SaveData& save) {
+    const std::optional<std::string> text = readableSaveText(writable.read("vlsave0.sav"));
+    return text && save.replaceWith(*text);
+}
+
+TEST_F(HostRun, AKillRightAfterASaveWriteEndsTheRunThereAndTheNextLaunchReadsThatSave) {
+    ASSERT_EQ(run("wait 0.2\nsave app 0 1\nsave stage 0 0 2\n"), 0) << errors.str();
+    EXPECT_TRUE(saw("save app 0 1 = 30")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(saw("save stage 0 0 2: cleared 0 stars 0 score 0 open 0")) << ::testing::PrintToString(lines);
+
+    // Stage records of an earlier win, as the next launch finds them on the disk.
+    SaveData seeded;
+    ASSERT_TRUE(readSave(writable, seeded));
+    seeded.setSingleStageCleared(0, 0, 2, 1);
+    seeded.setSingleStageStarPoint(0, 0, 2, 2);
+    seeded.setSingleStageScore(0, 0, 2, 4321);
+    seeded.setSingleStageLocked(0, 0, 2, 1);
+    seeded.raiseSaveIdx();
+    writable.write("vlsave0.sav", scrambledCopy(seeded.toJsonStr()));
+
+    // A rewarded video in a battle pays 6 rubies and writes the save; the phone kills the app
+    // right after. Nothing after `kill` runs: no frame, no unload, not the bad line.
+    const std::string killed =
+        "wait 0.2\n"
+        "save stage 0 0 2\n"
+        "battle 0 2 0\n"
+        "wait 2\n"
+        "video reward 6\n"
+        "save app 0 1\n"
+        "tree\n"
+        "kill\n"
+        "wait 1\n"
+        "not a command\n";
+    ASSERT_EQ(run(killed), kKilledExitCode) << errors.str();
+    EXPECT_TRUE(saw("save stage 0 0 2: cleared 1 stars 2 score 4321 open 1")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(saw("save app 0 1 = 36")) << ::testing::PrintToString(lines);
+    const size_t reward = indexOf("video reward 6");
+    const size_t written = [&] {
+        for (size_t i = reward; i < lines.size(); ++i)
+            if (lines[i].rfind("file written vlsave0.sav", 0) == 0) return i;
+        return lines.size();
+    }();
+    EXPECT_LT(written, indexOf("kill"));
+    EXPECT_EQ(lines.back(), "kill");
+    EXPECT_FALSE(saw("library unloaded"));
+    EXPECT_EQ(errors.str(), "");
+    EXPECT_NE(out.str().find("Scene pos=(0,0)"), std::string::npos) << "the output before the kill is kept";
+
+    SaveData onDisk;
+    ASSERT_TRUE(readSave(writable, onDisk));
+    EXPECT_EQ(onDisk.getAppData(0, 1), 36.0f);
+
+    ASSERT_EQ(run("wait 0.2\nsave app 0 1\nsave stage 0 0 2\n"), 0) << errors.str();
+    EXPECT_TRUE(saw("save app 0 1 = 36")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(saw("save stage 0 0 2: cleared 1 stars 2 score 4321 open 1")) << ::testing::PrintToString(lines);
+}
+
+TEST_F(HostRun, ASaveLineOutsideTheSaveStopsTheRunWithTheReason) {
+    EXPECT_EQ(run("wait 0.2\nsave app 0 9\nkill\n"), 2);
+    EXPECT_NE(errors.str().find("script line 2"), std::string::npos) << errors.str();
+    EXPECT_NE(errors.str().find("the sub code of main code 0 is 0-4"), std::string::npos) << errors.str();
+    EXPECT_EQ(lines.back(), "library unloaded");
 }
 
 TEST_F(HostRun, MissingOrIncompleteContentStopsTheRunWithTheFilesNamed) {

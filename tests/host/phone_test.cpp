@@ -29,7 +29,8 @@ struct PhoneTest : ::testing::Test {
 
 TEST_F(PhoneTest, AnUnreadableLineStopsTheScriptWithItsNumber) {
     Phone phone;
-    const char* bad[] = {"tap 1\n", "key home\n", "wait -1\n", "jump 3\n", "video later\n", "message\n", "pay\n"};
+    const char* bad[] = {"tap 1\n", "key home\n", "wait -1\n", "jump 3\n", "video later\n", "message\n", "pay\n",
+                         "save\n", "save app 0\n", "save app 15 0\n", "save stage 0 0 25\n", "kill now\n"};
     for (const char* line : bad) {
         std::istringstream script(std::string("wait 0   # a comment\n") + line);
         std::ostringstream out, errors;
