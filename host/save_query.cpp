@@ -35,23 +35,23 @@ bool describeSaveRecord(const SaveData* save, std::istream& words, std::string& 
     std::string what;
     if (!(words >> what)) return false;
     if (what == "app") {
-        int main = 0, sub = 0;
-        if (!(words >> main >> sub) || !wordsEnd(words)) return false;
-        if (SaveData::appDataSubCount(main) == 0) {
+        int mainCode = 0, subCode = 0;
+        if (!(words >> mainCode >> subCode) || !wordsEnd(words)) return false;
+        if (SaveData::appDataSubCount(mainCode) == 0) {
             why = "the main code is 0-" + std::to_string(SaveData::kAppDataMainCount - 1);
             return false;
         }
-        if (sub < 0 || sub >= SaveData::appDataSubCount(main)) {
-            why = "the sub code of main code " + std::to_string(main) + " is 0-" +
-                  std::to_string(SaveData::appDataSubCount(main) - 1);
+        if (subCode < 0 || subCode >= SaveData::appDataSubCount(mainCode)) {
+            why = "the sub code of main code " + std::to_string(mainCode) + " is 0-" +
+                  std::to_string(SaveData::appDataSubCount(mainCode) - 1);
             return false;
         }
         if (!save) {
             why = "no screen of the app is running";
             return false;
         }
-        line = "save app " + std::to_string(main) + " " + std::to_string(sub) + " = " +
-               hundredthsText(save->getAppDataHundredths(main, sub));
+        line = "save app " + std::to_string(mainCode) + " " + std::to_string(subCode) + " = " +
+               hundredthsText(save->getAppDataHundredths(mainCode, subCode));
         return true;
     }
     if (what == "stage") {
