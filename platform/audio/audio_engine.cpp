@@ -60,6 +60,7 @@ void AudioEngine::end() {
 
 void AudioEngine::record(CallRecord call) {
     log_.push_back(std::move(call));
+    if (log_.size() > kCallLogWindow) log_.pop_front();
     if (observer_) {
         // The observer may replace itself; call a copy.
         auto observer = observer_;
@@ -97,6 +98,7 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
     const bool found = resourceExists(file);
     unsigned id = 0;
     if (found) {
+        if (!loop) freeOneShotVoice();
         id = nextEffectId_++;
         EffectState effect;
         effect.id = id;
@@ -118,6 +120,16 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
     call.found = found;
     record(std::move(call));
     return id;
+}
+
+void AudioEngine::freeOneShotVoice() {
+    std::size_t oneShots = 0;
+    auto oldest = effects_.end();
+    for (auto it = effects_.begin(); it != effects_.end(); ++it) {
+        if (it->second.loop) continue;
+        if (oneShots++ == 0) oldest = it;  // ids grow, so the map's first one-shot is the oldest
+    }
+    if (oneShots >= kOneShotVoices) effects_.erase(oldest);
 }
 
 void AudioEngine::stopEffect(unsigned id) {

@@ -8,7 +8,9 @@
 // `advance(seconds)` moves every unpaused live effect on; a non-looping effect whose played
 // time reaches its length ends there. So with the default length a non-looping effect ends at
 // the next `advance`, and a looping one lives until stopped. Nothing calls `advance` by itself:
-// the host calls it once a frame.
+// the host calls it once a frame. Like a mixer with a fixed number of voices, at most
+// `kOneShotVoices` non-looping effects are live at once: a new one beyond that drops the
+// oldest non-looping one, so a long run without `advance` does not pile them up.
 //
 // Music. One track at a time. It has no length: once started it plays until stopped, looping
 // or not. The current track (the one last played) stays loaded after a plain stop, so rewind
@@ -18,8 +20,13 @@
 // Missing files: preload and play change nothing (play returns 0), but the attempt is logged
 // with `found = false`. Files are looked up as resources, so search paths apply.
 //
+// The call log keeps the last `kCallLogWindow` calls (older ones drop off the front), so it stays
+// bounded when nobody clears it.
+//
 // Volumes are clamped to 0..1. Main thread only.
 
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -56,6 +63,9 @@ struct EffectState {
 
 class AudioEngine {
 public:
+    static constexpr std::size_t kOneShotVoices = 32;
+    static constexpr std::size_t kCallLogWindow = 4096;
+
     static AudioEngine* getInstance();
     // Destroys the engine; the next getInstance() starts a fresh one (ids from 1, empty log).
     static void end();
@@ -99,7 +109,7 @@ public:
     void setEffectLength(const std::string& file, float seconds);
 
     // --- what happened -----------------------------------------------------------------------
-    const std::vector<CallRecord>& getCallLog() const { return log_; }
+    const std::deque<CallRecord>& getCallLog() const { return log_; }
     // The records of one operation, optionally of one file only, in call order.
     std::vector<CallRecord> findCalls(const std::string& operation, const std::string& file = {}) const;
     void clearCallLog() { log_.clear(); }
@@ -135,7 +145,10 @@ private:
     void record(CallRecord record);
     void record(const char* operation, const std::string& file = {}, unsigned id = 0);
 
-    std::vector<CallRecord> log_;
+    // Before a new one-shot effect starts: the oldest one-shot goes when every voice is taken.
+    void freeOneShotVoice();
+
+    std::deque<CallRecord> log_;
     std::function<void(const std::string&)> observer_;
 
     std::map<unsigned, EffectState> effects_;

@@ -110,6 +110,25 @@ TEST_F(AudioEngineTest, EffectLengthAndPauseDecideWhenAnEffectEnds) {
     EXPECT_FALSE(engine_->findEffect(id)) << "ends exactly when its length is reached";
 }
 
+TEST_F(AudioEngineTest, ALongRunWithoutAdvanceKeepsEffectsAndLogBounded) {
+    const unsigned looped = engine_->playEffect(coin_, true);
+    const size_t plays = AudioEngine::kCallLogWindow + 10;
+    unsigned last = 0;
+    for (size_t i = 0; i < plays; ++i) last = engine_->playEffect(hit_);
+
+    const auto live = engine_->getLiveEffects();
+    ASSERT_EQ(live.size(), AudioEngine::kOneShotVoices + 1) << "every voice taken, plus the looping effect";
+    EXPECT_TRUE(engine_->findEffect(looped)) << "a looping effect keeps its voice";
+    EXPECT_TRUE(engine_->findEffect(last));
+    EXPECT_TRUE(engine_->findEffect(last - AudioEngine::kOneShotVoices + 1));
+    EXPECT_FALSE(engine_->findEffect(last - AudioEngine::kOneShotVoices)) << "the oldest one-shot gave its voice up";
+
+    const auto& log = engine_->getCallLog();
+    ASSERT_EQ(log.size(), AudioEngine::kCallLogWindow);
+    EXPECT_EQ(log.back().id, last) << "the window keeps the latest calls";
+    EXPECT_EQ(log.front().id, last - AudioEngine::kCallLogWindow + 1);
+}
+
 TEST_F(AudioEngineTest, StopPauseAndResumeAffectOnlyTheirTargets) {
     const unsigned a = engine_->playEffect(hit_, true);
     const unsigned b = engine_->playEffect(coin_, true);
