@@ -399,6 +399,8 @@ bool PlayScene::OnClick_stage_wavestart(engine::Ref* sender, engine::Touch* touc
     const engine::Vec2 at = touch ? touch->getLocation() : engine::Vec2();
     if (stageSolver) stageSolver->stageWaveStart(at.x, at.y);
     refreshUI();
+    if (tutorRunning && tutorMode == 0 && tutorStep == 8) checkTutorMode();
+    if (tutorRunning && tutorMode == 1 && tutorStep == 7) checkTutorMode();
     return true;
 }
 
@@ -525,6 +527,7 @@ bool PlayScene::OnClick_stage_gamespeed(engine::Ref* sender, engine::Touch* touc
     playClick();
     const int speed = stageSolver && stageSolver->speedIndex == 0 ? 1 : 0;
     if (stageSolver) stageSolver->speedIndex = speed;
+    if (speed == 1 && tutorRunning && tutorMode == 0 && tutorStep == 10) checkTutorMode();
     setShown(speedButtons[1], speed == 1);
     setShown(speedButtons[0], speed == 0);
     if (AppManager* manager = appManager()) manager->setGameSpeed(speed);

@@ -772,6 +772,23 @@ protected:
     TutorialProbeScene* probe = nullptr;
 };
 
+TEST_F(PlaySceneTutorialStepTest, TheWaveCallAndTheFastSpeedMoveTheTutorialOnAtTheirSteps) {
+    auto secondWaveTap = [&] {
+        s->waveCallArmed = true;
+        s->OnClick_stage_wavestart(nullptr, nullptr, CLICK_EVENT_ENDED, 0, true);
+    };
+    EXPECT_EQ(advancesAt(0, 8, secondWaveTap), 1);
+    EXPECT_EQ(advancesAt(1, 7, secondWaveTap), 1);
+    EXPECT_EQ(advancesAt(0, 7, secondWaveTap), 0);
+    EXPECT_EQ(advancesAt(0, 8, [&] { s->OnClick_stage_wavestart(nullptr, nullptr, CLICK_EVENT_ENDED, 0, true); }), 0)
+        << "the first tap only arms the call";
+
+    auto speedTap = [&] { s->OnClick_stage_gamespeed(nullptr, nullptr, CLICK_EVENT_ENDED, 0, true); };
+    ASSERT_EQ(solver->speedIndex, 0);
+    EXPECT_EQ(advancesAt(0, 10, speedTap), 1);  // to the fast speed
+    EXPECT_EQ(advancesAt(0, 10, speedTap), 0);  // back to normal
+}
+
 TEST_F(PlaySceneTutorialStepTest, ArmingAndCastingASkillMoveTheTutorialOnAtTheirSteps) {
     solver->waveStarted = 1;
     ready(0);
