@@ -257,6 +257,11 @@ public:
     void buildManaGauge();
     void buildSkillButtons();
     void buildEnemyWarning();
+    // The map tap's parts: the tutorial's hold on the map, its step at a cast, the range preview.
+    bool tutorialHoldsMap() const;
+    void advanceTutorialAtCast();
+    void disarmSkill();
+    void showSkillRange(engine::Vec2 at);
     // (HUD: declarations here)
 
     // --- pop-ups and panels (play_scene_panels.cpp) -------------------------------------------

@@ -399,28 +399,122 @@ bool PlayScene::OnClick_stage_wavestart(engine::Ref* sender, engine::Touch* touc
     const engine::Vec2 at = touch ? touch->getLocation() : engine::Vec2();
     if (stageSolver) stageSolver->stageWaveStart(at.x, at.y);
     refreshUI();
+    if (tutorRunning && tutorMode == 0 && tutorStep == 8) checkTutorMode();
+    if (tutorRunning && tutorMode == 1 && tutorStep == 7) checkTutorMode();
     return true;
+}
+
+bool PlayScene::tutorialHoldsMap() const {
+    // The tutorial walks the player through the board first; the map answers once it reaches
+    // the skill steps.
+    return tutorRunning && ((tutorMode == 1 && tutorStep < 11) || (tutorMode == 0 && tutorStep < 13));
+}
+
+void PlayScene::advanceTutorialAtCast() {
+    if (tutorRunning && tutorMode == 0 && tutorStep == 13) checkTutorMode();
+}
+
+void PlayScene::disarmSkill() {
+    if (stageSolver) stageSolver->skillArmed = 0;
+    refreshUI();
+}
+
+void PlayScene::showSkillRange(engine::Vec2 at) {
+    if (!skillRange || !stageSolver) return;
+    const int armed = stageSolver->armedSkill;
+    if (armed < 0 || armed >= StageSolver::kSkillCount) return;
+    const float range = stageSolver->getHeroSkillData(armed).skill_range;
+    const engine::Size size = skillRange->getContentSize();
+    // The preview lies on the ground: its ellipse is flattened like the skill's own area.
+    if (size.width > 0.0f) skillRange->setScaleX(range / size.width);
+    if (size.height > 0.0f) skillRange->setScaleY(range / size.height * 0.65f);
+    skillRange->setPosition(at);
+    skillRange->setVisible(true);
 }
 
 bool PlayScene::OnClick_stage_back(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
                                    bool inside) {
     (void)sender;
-    (void)touch;
     (void)tag;
-    // Casting skills on the map comes later; a touch on the map already cancels an armed wave
-    // call, so the two taps of a call follow each other on wave buttons.
-    if (touchesOn(this) && inside && id == CLICK_EVENT_BEGAN) waveCallArmed = false;
-    return false;
+    if (!touchesOn(this) || !inside || !touch || !mapButton || !stageSolver) return false;
+    StageData* stage = stageSolver->stageData;
+    if (!stage || stage->cellSize <= 0) return false;
+    const engine::Vec2 local = mapButton->convertToNodeSpace(touch->getLocation());
+    const int x = static_cast<int>(local.x);
+    const int y = static_cast<int>(local.y);
+    if (x < 0 || y < 0) return false;  // a negative pixel would round into cell 0
+    const int column = x / stage->cellSize;
+    const int row = y / stage->cellSize;
+    if (column >= stage->gridWidth || row >= stage->gridHeight) return false;
+    if (tutorialHoldsMap()) return false;
+
+    const engine::Vec2 at(static_cast<float>(x), static_cast<float>(y));
+    const bool casts = stageSolver->waveStarted && stageSolver->skillArmed &&
+                       stageSolver->getPassable(engine::Vec2(static_cast<float>(column), static_cast<float>(row)));
+    switch (id) {
+        case CLICK_EVENT_BEGAN:
+            hideManaRefillPop();
+            if (towerConstructPop) towerConstructPop->hideTowerConst();
+            setShown(enemyInfoPanel, false);
+            waveCallArmed = false;
+            if (casts) {
+                showSkillRange(at);
+                return true;
+            }
+            disarmSkill();
+            advanceTutorialAtCast();
+            return false;
+        case CLICK_EVENT_MOVED:
+            if (casts) {
+                showSkillRange(at);
+                return true;
+            }
+            if (skillRange) {
+                skillRange->setVisible(false);
+                skillRange->setPosition(at);
+            }
+            return false;
+        case CLICK_EVENT_ENDED:
+            waveCallArmed = false;
+            if (casts) {
+                stageSolver->runSkill(stageSolver->armedSkill, at);
+                advanceTutorialAtCast();
+                refreshUI();
+                return true;
+            }
+            disarmSkill();
+            advanceTutorialAtCast();
+            return false;
+        default:
+            return false;
+    }
 }
 
 bool PlayScene::OnClick_Hero_Skill(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
                                    bool inside) {
     (void)sender;
     (void)touch;
-    (void)id;
-    (void)tag;
-    (void)inside;
-    return false;  // casting skills comes later
+    if (!touchesOn(this) || !inside || !stageSolver || !stageSolver->waveStarted) return false;
+    if (id == CLICK_EVENT_BEGAN) {
+        if (stageSolver->autoOn) {
+            stageSolver->setAuto(false);
+            refreshUI();
+        }
+        return true;
+    }
+    if (id != CLICK_EVENT_ENDED) return true;
+    if (tag < 0 || tag >= StageSolver::kSkillCount) return false;  // not one of the three buttons
+    if (stageSolver->skillArmed && stageSolver->armedSkill == tag) {
+        stageSolver->skillArmed = 0;
+    } else if (stageSolver->getSkillTimeFull(tag) && stageSolver->getSkillManaEnough(tag)) {
+        stageSolver->armedSkill = tag;
+        stageSolver->skillArmed = 1;
+        if (tutorRunning && tutorMode == 0 && tutorStep == 12) checkTutorMode();
+    } else {
+        stageSolver->skillArmed = 0;
+    }
+    refreshUI();
+    return true;
 }
 
 bool PlayScene::OnClick_stage_gamespeed(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
@@ -433,6 +527,7 @@ bool PlayScene::OnClick_stage_gamespeed(engine::Ref* sender, engine::Touch* touc
     playClick();
     const int speed = stageSolver && stageSolver->speedIndex == 0 ? 1 : 0;
     if (stageSolver) stageSolver->speedIndex = speed;
+    if (speed == 1 && tutorRunning && tutorMode == 0 && tutorStep == 10) checkTutorMode();
     setShown(speedButtons[1], speed == 1);
     setShown(speedButtons[0], speed == 0);
     if (AppManager* manager = appManager()) manager->setGameSpeed(speed);
@@ -488,7 +583,12 @@ bool PlayScene::onClick_PopBlackBack(engine::Ref* sender, engine::Touch* touch, 
 
 void PlayScene::changeSkillLockInfo() {
     for (int i = 0; i < StageSolver::kSkillCount; ++i) {
-        if (skillButtons[i]) skillButtons[i]->setEnabled(true);
+        if (skillButtons[i]) {
+            char name[16];
+            std::snprintf(name, sizeof name, "skill_%d", i);
+            skillButtons[i]->setName(name);  // scripts tap the buttons by name
+            skillButtons[i]->setEnabled(true);
+        }
         setShown(skillCheckMarks[i], true);
         setShown(skillCoolGauges[i], true);
         setShown(skillNoManaMarks[i], false);

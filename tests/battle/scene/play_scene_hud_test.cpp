@@ -1,10 +1,11 @@
 // The HUD in play: the counters after kills, sales and goals, the two-tap wave call, the wave
 // markers and the enemy warning on the screen edge, the mana bar, life lost, the speed, pause and
-// skill buttons.
+// skill buttons, skills cast on the map and the tutorial's steps at these taps.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "battle/rules/stage_solver.h"
 #include "battle/rules/wave_data.h"
 #include "battle/scene/play_scene.h"
+#include "battle/scene/tower_construct_pop.h"
 #include "battle/units/enemy.h"
 #include "battle/units/tower.h"
 #include "kit/cc_tiled_sprite.h"
@@ -25,6 +27,7 @@
 #include "platform/engine/progress_timer.h"
 #include "platform/engine/settings_store.h"
 #include "platform/engine/sprite.h"
+#include "platform/engine/touch.h"
 #include "tests/battle/scene/hud_fixture.h"
 
 namespace {
@@ -504,9 +507,303 @@ TEST_F(PlaySceneHudTest, TheSkillButtonsFollowTheirCoolDownsAndTheMana) {
     s->refreshUI();
     EXPECT_FALSE(s->skillCheckMarks[2]->isVisible());
     EXPECT_FALSE(s->skillRange->isVisible());
-    // Until the skills come, their buttons and the map take no touch.
-    EXPECT_FALSE(s->OnClick_Hero_Skill(nullptr, nullptr, CLICK_EVENT_BEGAN, 0, true));
-    EXPECT_FALSE(s->OnClick_stage_back(nullptr, nullptr, CLICK_EVENT_BEGAN, 0, true));
+}
+
+// ---- skills: the buttons arm, the map casts ---------------------------------------------------
+
+class PlaySceneSkillTest : public PlaySceneHudTest {
+protected:
+    void SetUp() override {
+        PlaySceneHudTest::SetUp();
+        writeImage("bg/map1.webp", 1280, 720);  // the board's background under the whole view
+        s = enterPlay();
+        ASSERT_NE(s, nullptr);
+        solver = s->stageSolver;
+        run(0.1f);  // the wave call is offered
+        manager->saveData->setAppData(1, 1, 1000.0f);
+    }
+
+    void callFirstWave() {
+        callWave(s);
+        ASSERT_TRUE(solver->waveStarted);
+    }
+    // Skill i ready, with mana for it or not.
+    void ready(int i, bool withMana = true) {
+        solver->skillCoolTimer[i] = solver->getSkillFullCoolTime(i);
+        const float cost = solver->getSkillRequiredMana(i);
+        solver->stageData->setMana(withMana ? cost * 2 : cost / 2);
+    }
+    bool skillButton(int i, tagCLICK_EVENT_ID id) { return s->OnClick_Hero_Skill(nullptr, nullptr, id, i, true); }
+    void pressSkill(int i) {
+        skillButton(i, CLICK_EVENT_BEGAN);
+        skillButton(i, CLICK_EVENT_ENDED);
+    }
+    // A touch on the map at a map pixel, through the map button's own callback.
+    bool onMap(tagCLICK_EVENT_ID id, engine::Vec2 mapPixel) {
+        engine::Touch finger;
+        const engine::Vec2 gl = s->mapButton->convertToWorldSpace(mapPixel);
+        finger.setTouchInfo(1, engine::Vec2(gl.x, 720.0f - gl.y), gl);
+        return s->OnClick_stage_back(nullptr, &finger, id, 0, true);
+    }
+    // The centre of the first cell that is (or is not) passable for skills.
+    engine::Vec2 cellCentre(bool passable) const {
+        const StageData* stage = solver->stageData;
+        for (int row = 0; row < stage->gridHeight; ++row)
+            for (int column = 0; column < stage->gridWidth; ++column)
+                if (solver->getPassable(engine::Vec2(static_cast<float>(column), static_cast<float>(row))) == passable)
+                    return engine::Vec2((column + 0.5f) * stage->cellSize, (row + 0.5f) * stage->cellSize);
+        ADD_FAILURE() << "no such cell";
+        return engine::Vec2();
+    }
+
+    PlayScene* s = nullptr;
+    StageSolver* solver = nullptr;
+};
+
+TEST_F(PlaySceneSkillTest, BeforeTheFirstWaveTheButtonsAnswerNothingAndTheMapDisarms) {
+    ready(0);
+    EXPECT_FALSE(skillButton(0, CLICK_EVENT_BEGAN));
+    EXPECT_FALSE(skillButton(0, CLICK_EVENT_ENDED));
+    EXPECT_FALSE(solver->skillArmed);
+
+    solver->skillArmed = 1;  // as a restored battle might leave it
+    solver->armedSkill = 0;
+    const float mana = solver->stageData->getMana();
+    EXPECT_FALSE(onMap(CLICK_EVENT_BEGAN, cellCentre(true)));
+    EXPECT_FALSE(solver->skillArmed);
+    EXPECT_EQ(solver->stageData->getMana(), mana);
+    EXPECT_FALSE(s->skillRange->isVisible());
+}
+
+TEST_F(PlaySceneSkillTest, ArmingTwiceDisarmsArmingWithoutManaClearsTheArmedSkill) {
+    callFirstWave();
+    ready(0);
+    pressSkill(0);
+    EXPECT_TRUE(solver->skillArmed);
+    EXPECT_EQ(solver->armedSkill, 0);
+    EXPECT_TRUE(s->skillCheckMarks[0]->isVisible());
+    pressSkill(0);
+    EXPECT_FALSE(solver->skillArmed);
+    EXPECT_FALSE(s->skillCheckMarks[0]->isVisible());
+
+    // Another skill pressed while one is armed: armed when it can be cast, else nothing is.
+    pressSkill(0);
+    ready(1);
+    pressSkill(1);
+    EXPECT_TRUE(solver->skillArmed);
+    EXPECT_EQ(solver->armedSkill, 1);
+    ready(2, false);
+    pressSkill(2);
+    EXPECT_FALSE(solver->skillArmed);
+    for (engine::Node* check : s->skillCheckMarks) EXPECT_FALSE(check->isVisible());
+
+    // Still cooling down.
+    solver->skillCoolTimer[0] = 0.0f;
+    solver->stageData->setMana(solver->getSkillRequiredMana(0) * 2);
+    pressSkill(0);
+    EXPECT_FALSE(solver->skillArmed);
+}
+
+TEST_F(PlaySceneSkillTest, ATouchOnASkillButtonSwitchesAutoPlayOff) {
+    callFirstWave();
+    solver->setAuto(true);
+    EXPECT_TRUE(skillButton(0, CLICK_EVENT_BEGAN));
+    EXPECT_FALSE(solver->autoOn);
+    EXPECT_FALSE(solver->skillArmed);  // the press alone arms nothing
+}
+
+TEST_F(PlaySceneSkillTest, ACastShowsTheRangeOnTheFingerThenPaysManaAndStartsTheCoolDown) {
+    callFirstWave();
+    ready(1);
+    pressSkill(1);
+    const float mana = solver->stageData->getMana();
+    const engine::Vec2 at = cellCentre(true);
+    ASSERT_TRUE(onMap(CLICK_EVENT_BEGAN, at));
+    engine::Sprite* range = s->skillRange;
+    EXPECT_TRUE(range->isVisible());
+    EXPECT_EQ(range->getPosition(), engine::Vec2(std::floor(at.x), std::floor(at.y)));
+    const float reach = solver->getHeroSkillData(1).skill_range;
+    EXPECT_FLOAT_EQ(range->getScaleX(), reach / range->getContentSize().width);
+    EXPECT_FLOAT_EQ(range->getScaleY(), reach / range->getContentSize().height * 0.65f);
+
+    const engine::Vec2 moved = at + engine::Vec2(20.0f, 10.0f);
+    EXPECT_TRUE(onMap(CLICK_EVENT_MOVED, moved));
+    EXPECT_EQ(range->getPosition(), engine::Vec2(std::floor(moved.x), std::floor(moved.y)));
+
+    EXPECT_TRUE(onMap(CLICK_EVENT_ENDED, moved));
+    EXPECT_FLOAT_EQ(solver->stageData->getMana(), mana - solver->getSkillRequiredMana(1));
+    EXPECT_EQ(solver->skillCoolTimer[1], 0.0f);
+    EXPECT_FALSE(solver->skillArmed);
+    EXPECT_FALSE(range->isVisible());
+    EXPECT_FALSE(s->skillButtons[1]->isEnabled());  // cooling down
+}
+
+TEST_F(PlaySceneSkillTest, AnImpassableCellDisarmsWithoutCasting) {
+    callFirstWave();
+    ready(0);
+    pressSkill(0);
+    const float mana = solver->stageData->getMana();
+    // Open ground that no route reaches: with the routes forgotten, all of it.
+    solver->clearGoalPathDat();
+    EXPECT_FALSE(onMap(CLICK_EVENT_BEGAN, cellCentre(false)));
+    EXPECT_FALSE(solver->skillArmed);
+    EXPECT_FALSE(s->skillRange->isVisible());
+    EXPECT_EQ(solver->stageData->getMana(), mana);
+    EXPECT_EQ(solver->skillCoolTimer[0], solver->getSkillFullCoolTime(0));
+}
+
+TEST_F(PlaySceneSkillTest, AMoveOffThePassableGroundHidesTheRangeAndTheReleaseDisarms) {
+    callFirstWave();
+    ready(0);
+    pressSkill(0);
+    ASSERT_TRUE(onMap(CLICK_EVENT_BEGAN, cellCentre(true)));
+    solver->skillArmed = 0;  // as if cast by auto-play meanwhile
+    EXPECT_FALSE(onMap(CLICK_EVENT_MOVED, cellCentre(true)));
+    EXPECT_FALSE(s->skillRange->isVisible());
+    const float mana = solver->stageData->getMana();
+    EXPECT_FALSE(onMap(CLICK_EVENT_ENDED, cellCentre(true)));
+    EXPECT_EQ(solver->stageData->getMana(), mana);
+}
+
+TEST_F(PlaySceneSkillTest, ATouchOutsideTheGridChangesNothing) {
+    callFirstWave();
+    ready(0);
+    pressSkill(0);
+    s->waveCallArmed = true;
+    const StageData* stage = solver->stageData;
+    const float c = static_cast<float>(stage->cellSize);
+    for (const engine::Vec2 at : {engine::Vec2(-1.0f, 10.0f), engine::Vec2(10.0f, -1.0f),
+                                  engine::Vec2(stage->gridWidth * c + 1.0f, 10.0f),
+                                  engine::Vec2(10.0f, stage->gridHeight * c + 1.0f)}) {
+        SCOPED_TRACE(testing::Message() << at.x << ", " << at.y);
+        EXPECT_FALSE(onMap(CLICK_EVENT_BEGAN, at));
+        EXPECT_TRUE(solver->skillArmed);
+        EXPECT_TRUE(s->waveCallArmed);
+    }
+}
+
+TEST_F(PlaySceneSkillTest, ATouchDownOnTheMapClosesThePopUpsAndTheWaveCall) {
+    callFirstWave();
+    s->showManaRefillPop();
+    s->enemyInfoPanel->setVisible(true);
+    s->towerConstructPop->shown = true;
+    s->waveCallArmed = true;
+    EXPECT_FALSE(onMap(CLICK_EVENT_BEGAN, cellCentre(true)));
+    EXPECT_FALSE(s->manaRefillPop->isVisible());
+    EXPECT_FALSE(s->enemyInfoPanel->isVisible());
+    EXPECT_FALSE(s->towerConstructPop->shown);
+    EXPECT_FALSE(s->waveCallArmed);
+}
+
+TEST_F(PlaySceneSkillTest, TheTutorialHoldsTheMapUntilItsSkillSteps) {
+    callFirstWave();
+    struct Case {
+        int mode, step;
+        bool held;
+    };
+    const Case cases[] = {{0, 12, true}, {0, 13, false}, {1, 10, true}, {1, 11, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.mode << " step " << c.step);
+        ready(0);
+        pressSkill(0);
+        ASSERT_TRUE(solver->skillArmed);
+        s->tutorRunning = true;
+        s->tutorMode = c.mode;
+        s->tutorStep = c.step;
+        EXPECT_EQ(onMap(CLICK_EVENT_BEGAN, cellCentre(true)), !c.held);
+        EXPECT_EQ(s->skillRange->isVisible(), !c.held);
+        s->tutorRunning = false;
+        solver->skillArmed = 0;
+        s->refreshUI();
+    }
+}
+
+TEST_F(PlaySceneSkillTest, TheSkillButtonsCarryTheirNames) {
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(s->skillButtons[i]->getName(), "skill_" + std::to_string(i));
+}
+
+}  // namespace
+
+// ---- the tutorial's steps at the HUD's taps ---------------------------------------------------
+
+namespace {
+
+// The battle screen with the tutorial's advance counted in place of played.
+class TutorialProbeScene : public PlayScene {
+public:
+    void checkTutorMode() override { ++advances; }
+    int advances = 0;
+};
+
+class PlaySceneTutorialStepTest : public PlaySceneSkillTest {
+protected:
+    void SetUp() override {
+        PlaySceneHudTest::SetUp();
+        PlayScene::m_gamemode = 0;
+        PlayScene::m_stageIdx = 0;
+        oldOverlays.push_back(manager->loadingLayer);
+        manager->loadingLayer = LoadingLayer::create();
+        engine::safeRetain(manager->loadingLayer);
+        engine::Scene* scene = engine::Scene::create();
+        probe = engine::createAutoreleased<TutorialProbeScene>();
+        ASSERT_NE(probe, nullptr);
+        probe->startBattle();
+        scene->addChild(probe);
+        manager->addVlPlayGameListener(probe);
+        manager->inBattle = true;
+        engine::Director::getInstance()->runWithScene(scene);
+        for (int frame = 0; frame < 120 && state(probe) != GameData::State_Playing; ++frame) run(kFrame);
+        ASSERT_EQ(state(probe), GameData::State_Playing);
+        s = probe;
+        solver = probe->stageSolver;
+        manager->saveData->setAppData(1, 1, 1000.0f);
+    }
+    // The advances one action makes at a tutorial kind and step.
+    int advancesAt(int mode, int step, const std::function<void()>& action) {
+        probe->tutorRunning = true;
+        probe->tutorMode = mode;
+        probe->tutorStep = step;
+        const int before = probe->advances;
+        action();
+        probe->tutorRunning = false;
+        return probe->advances - before;
+    }
+
+    TutorialProbeScene* probe = nullptr;
+};
+
+TEST_F(PlaySceneTutorialStepTest, TheWaveCallAndTheFastSpeedMoveTheTutorialOnAtTheirSteps) {
+    auto secondWaveTap = [&] {
+        s->waveCallArmed = true;
+        s->OnClick_stage_wavestart(nullptr, nullptr, CLICK_EVENT_ENDED, 0, true);
+    };
+    EXPECT_EQ(advancesAt(0, 8, secondWaveTap), 1);
+    EXPECT_EQ(advancesAt(1, 7, secondWaveTap), 1);
+    EXPECT_EQ(advancesAt(0, 7, secondWaveTap), 0);
+    EXPECT_EQ(advancesAt(0, 8, [&] { s->OnClick_stage_wavestart(nullptr, nullptr, CLICK_EVENT_ENDED, 0, true); }), 0)
+        << "the first tap only arms the call";
+
+    auto speedTap = [&] { s->OnClick_stage_gamespeed(nullptr, nullptr, CLICK_EVENT_ENDED, 0, true); };
+    ASSERT_EQ(solver->speedIndex, 0);
+    EXPECT_EQ(advancesAt(0, 10, speedTap), 1);  // to the fast speed
+    EXPECT_EQ(advancesAt(0, 10, speedTap), 0);  // back to normal
+}
+
+TEST_F(PlaySceneTutorialStepTest, ArmingAndCastingASkillMoveTheTutorialOnAtTheirSteps) {
+    solver->waveStarted = 1;
+    ready(0);
+    EXPECT_EQ(advancesAt(0, 12, [&] { pressSkill(0); }), 1);
+    ASSERT_TRUE(solver->skillArmed);
+    const engine::Vec2 at = cellCentre(true);
+    EXPECT_EQ(advancesAt(0, 13,
+                         [&] {
+                             ASSERT_TRUE(onMap(CLICK_EVENT_BEGAN, at));
+                             ASSERT_TRUE(onMap(CLICK_EVENT_ENDED, at));
+                         }),
+              1);
+    EXPECT_EQ(solver->skillCoolTimer[0], 0.0f);  // cast
+    // A touch that casts nothing moves it on as well.
+    EXPECT_EQ(advancesAt(0, 13, [&] { EXPECT_FALSE(onMap(CLICK_EVENT_BEGAN, at)); }), 1);
 }
 
 }  // namespace
