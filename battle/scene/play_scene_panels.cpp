@@ -24,7 +24,6 @@
 #include "gamedata/enemy_sprite_data.h"
 #include "gamedata/game_raw_data.h"
 #include "gamedata/tower_data.h"
-#include "scenes/shop_scene.h"
 #include "kit/cc_tiled_sprite.h"
 #include "kit/cc_touch_sprite.h"
 #include "platform/engine/actions_instant.h"
@@ -32,6 +31,7 @@
 #include "platform/engine/label.h"
 #include "platform/engine/node.h"
 #include "platform/engine/sprite.h"
+#include "scenes/shop_scene.h"
 
 using play_scene::appManager;
 using play_scene::addSprite;
