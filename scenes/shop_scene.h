@@ -21,6 +21,10 @@ public:
         return true;
     }
 
+    // The tab the overlay opens on: 0 rubies, 1 gold. Kept until the next opening sets another.
+    void setTapIndex(int tab) { tapIndex = tab; }
+    int getTapIndex() const { return tapIndex; }
+
     // Set from the end of the entry transition to the start of the exit transition: the opener
     // hands Back over only then.
     bool isEnteredFully() const { return enteredFully; }
@@ -67,4 +71,5 @@ public:
 
 private:
     bool enteredFully = false;
+    int tapIndex = 0;
 };

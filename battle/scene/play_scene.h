@@ -281,6 +281,17 @@ public:
     bool onClick_MonPopClose(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
     // The string key of a tower's speed word for its reload time less its reduction.
     static const char* towerSpeedWordKey(float reload);
+    // The shop over the paused battle, on the ruby tab or the gold tab: what a refill or a
+    // continue that the wallet does not cover opens.
+    void noRubyEnd();
+    void noGoldEnd();
+    // The monster book over the paused battle on the first queued kind; closed at once when none
+    // waits.
+    void showMonPediaPop();
+    // The book shows the queue's current kind and marks it shown; false when none is left.
+    bool changeMonsterInfo();
+    // The string key of an enemy kind's speed word for its speed value.
+    static const char* enemySpeedWordKey(int speed);
     // (panels: declarations here)
 
     // --- results and effects (play_scene_result.cpp) ------------------------------------------
@@ -444,6 +455,12 @@ public:
     class CCTiledSprite* monPediaDefenceIcon = nullptr;
     class CCTiledSprite* monPediaDefenceText = nullptr;
     engine::Label* monPediaDescLabel = nullptr;
+
+    // The opener's side of the shop: made on first need, paused behind, handed Back.
+    void openShop(int tab);
+    // After a paid refill: the paid currency's icon (null: none shown) pulses, then the HUD
+    // refreshes and the pop-up closes.
+    void playPaidCurrencyPulse(engine::Node* icon);
 
     // (panels: members here)
 

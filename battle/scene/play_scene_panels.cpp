@@ -26,9 +26,12 @@
 #include "gamedata/tower_data.h"
 #include "kit/cc_tiled_sprite.h"
 #include "kit/cc_touch_sprite.h"
+#include "platform/engine/actions_instant.h"
+#include "platform/engine/actions_interval.h"
 #include "platform/engine/label.h"
 #include "platform/engine/node.h"
 #include "platform/engine/sprite.h"
+#include "scenes/shop_scene.h"
 
 using play_scene::appManager;
 using play_scene::addSprite;
@@ -47,6 +50,14 @@ constexpr int kBasicTowerKinds = 20;
 // Refills past the fourth of a battle all cost what the fourth does.
 constexpr int kManaRefillLastPriceRow = 4;
 constexpr float kPortraitHolderSize = 50.0f;
+// The refill pop-up's small currency icons and the swell of the one paid.
+constexpr float kCurrencyIconScale = 0.4f;
+constexpr float kCurrencyPulseTime = 0.35f;
+constexpr int kStatisticManaRefills = 14;
+constexpr int kAchievementManaRefills = 10;
+// The shop's tabs.
+constexpr int kShopRubyTab = 0;
+constexpr int kShopGoldTab = 1;
 const engine::Vec2 kManaButtonPosition(37.0f, 45.0f);
 const engine::Vec2 kInfoPanelPosition(638.0f, 44.0f);
 
@@ -270,6 +281,7 @@ void PlayScene::buildManaButtons() {
                                                           &PlayScene::OnClick_manaRefill_PopOpen);
     if (manaButton) {
         manaButton->setSelectedImageAutoCreate();
+        manaButton->setName("mana");
         manaButton->setPosition(kManaButtonPosition);
         manaPlusMark = addSprite(manaButton, "game/mana_plus.webp", engine::Vec2(32.0f, 30.0f));
         if (manaGauge) manaGauge->addChild(manaButton);
@@ -278,6 +290,7 @@ void PlayScene::buildManaButtons() {
                                                              &PlayScene::OnClick_manaRefill);
     if (manaBuyButton) {
         manaBuyButton->setSelectedImageAutoCreate();
+        manaBuyButton->setName("mana_buy");
         manaBuyButton->setPosition(kManaButtonPosition);
         if (manaGauge) manaGauge->addChild(manaBuyButton);
     }
@@ -366,13 +379,58 @@ bool PlayScene::OnClick_manaRefill_PopOpen(engine::Ref* sender, engine::Touch* t
 
 bool PlayScene::OnClick_manaRefill(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
                                    bool inside) {
-    // The purchase itself comes with the shop; until then the buy button takes no touch.
     (void)sender;
     (void)touch;
-    (void)id;
     (void)tag;
-    (void)inside;
-    return false;
+    if (!touchesOn(this) || !inside) return false;
+    if (!stageSolver || !stageSolver->waveStarted) return false;
+    if (id != CLICK_EVENT_ENDED) return true;
+    AppManager* manager = appManager();
+    const float maxMana = manager ? manager->saveData->getAppData(1, 1) : 0.0f;
+    const float mana = stageSolver->stageData ? stageSolver->stageData->getMana() : maxMana;
+    if (mana == maxMana) {
+        hideManaRefillPop();
+        return true;
+    }
+    bool paidInRubies = false;
+    int price = -1;  // stays so when the refill's currency is neither gold nor rubies
+    if (stageSolver->manaFullFill(&paidInRubies, &price)) {
+        stageSolver->checkGameInfoStageData(kStatisticManaRefills, 1, false);
+        sendSingleAchievement(kAchievementManaRefills);
+        playPaidCurrencyPulse(paidInRubies ? manaRefillRubyIcon : manaRefillCoinIcon);
+        return true;
+    }
+    if (price >= 0) {
+        if (paidInRubies) {
+            noRubyEnd();
+        } else {
+            noGoldEnd();
+        }
+    }
+    refreshUI();
+    return true;
+}
+
+// The paid currency's icon swells and settles; the HUD then shows the new balance and the pop-up
+// closes a moment later on the next refill's price.
+void PlayScene::playPaidCurrencyPulse(engine::Node* icon) {
+    engine::Node* runner = icon ? icon : static_cast<engine::Node*>(this);
+    engine::FiniteTimeAction* swell = nullptr;
+    engine::FiniteTimeAction* settle = nullptr;
+    if (icon) {
+        icon->stopAllActions();
+        icon->setScale(kCurrencyIconScale);
+        swell = engine::ScaleTo::create(kCurrencyPulseTime, 1.0f);
+        settle = engine::ScaleTo::create(kCurrencyPulseTime, kCurrencyIconScale);
+    } else {
+        // A pop-up without the icon keeps the same timing.
+        swell = engine::DelayTime::create(kCurrencyPulseTime);
+        settle = engine::DelayTime::create(kCurrencyPulseTime);
+    }
+    runner->runAction(engine::Sequence::create(swell, settle, engine::CallFunc::create(this, &PlayScene::refreshUI),
+                                               engine::DelayTime::create(0.5f),
+                                               engine::CallFunc::create(this, &PlayScene::hideManaRefillPop),
+                                               nullptr));
 }
 
 bool PlayScene::OnClick_manaRefillClose(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
@@ -417,13 +475,62 @@ void PlayScene::refreshEnemyPediaInfo() {
 
 bool PlayScene::OnClick_Enemy_new(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
                                   bool inside) {
-    // The book's contents come later; until then the button takes no touch.
     (void)sender;
     (void)touch;
-    (void)id;
     (void)tag;
-    (void)inside;
-    return false;
+    if (!touchesOn(this) || !inside) return false;
+    if (id != CLICK_EVENT_ENDED) return true;
+    playClick();
+    showMonPediaPop();
+    return true;
+}
+
+void PlayScene::showMonPediaPop() {
+    showPopLayer(0);
+    if (!changeMonsterInfo()) hideMonPediaPop();
+}
+
+const char* PlayScene::enemySpeedWordKey(int speed) {
+    if (speed < 31) return "speed_veryslow";
+    if (speed <= 40) return "speed_slow";
+    if (speed <= 50) return "speed_normal";
+    if (speed <= 60) return "speed_fast";
+    return "speed_veryfast";
+}
+
+bool PlayScene::changeMonsterInfo() {
+    if (monPediaPortraitHolder) monPediaPortraitHolder->removeAllChildrenWithCleanup(true);
+    EnemyData* data = stageSolver ? stageSolver->getEnemyPediaNowData() : nullptr;
+    if (!data) return false;
+    stageSolver->addEnemyPediaRemoveData(data);
+
+    AppManager* manager = appManager();
+    // A kind without a sprite record (a damaged table), or a portrait the cache cannot make, is
+    // shown without a portrait.
+    const EnemySpriteData* sprite =
+        manager && manager->gameRawData ? manager->gameRawData->getEnemySpriteData(data->name) : nullptr;
+    if (sprite && monPediaPortraitHolder) {
+        const std::string frame = "char/" + sprite->enemy_main + ".webp";
+        if (engine::Sprite* portrait = engine::Sprite::createWithSpriteFrameName(frame)) {
+            portrait->setPosition(play_scene::centreOf(monPediaPortraitHolder));
+            monPediaPortraitHolder->addChild(portrait);
+        }
+    }
+    const float hp = static_cast<float>(data->enemy_hp);
+    const float waveHpRate = stageSolver->hprate;
+    if (monPediaHpLabel) monPediaHpLabel->setString(formatInt(truncatedInt(hp + hp * waveHpRate)));
+    if (monPediaSpeedLabel)
+        monPediaSpeedLabel->setString(manager ? manager->getstringDataStr(enemySpeedWordKey(data->enemy_speed))
+                                              : std::string());
+    if (monPediaLifeCostLabel) monPediaLifeCostLabel->setString(formatInt(data->enemy_heart));
+    if (monPediaDefenceIcon) monPediaDefenceIcon->setTileIndex(data->enemy_defense_name);
+    if (monPediaDefenceText) monPediaDefenceText->setTileIndex(data->enemy_defense_name);
+    char key[32];
+    std::snprintf(key, sizeof key, "monster_name_%d", data->kind);
+    if (monPediaNameLabel) monPediaNameLabel->setString(manager ? manager->getstringDataLines(key) : std::string());
+    std::snprintf(key, sizeof key, "monster_desc_%d", data->kind);
+    if (monPediaDescLabel) monPediaDescLabel->setString(manager ? manager->getstringDataLines(key) : std::string());
+    return true;
 }
 
 void PlayScene::createMonPediaPop() {
@@ -502,8 +609,40 @@ bool PlayScene::onClick_MonPopClose(engine::Ref* sender, engine::Touch* touch, t
 
 bool PlayScene::onClick_MonPopOk(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
                                  bool inside) {
-    // Paging through the queued kinds comes with the book's contents; until then Ok closes it.
-    return onClick_MonPopClose(sender, touch, id, tag, inside);
+    (void)sender;
+    (void)touch;
+    (void)tag;
+    if (!touchesOn(this) || !inside) return false;
+    if (id != CLICK_EVENT_ENDED) return true;
+    playClick();
+    if (changeMonsterInfo()) return true;
+    if (stageSolver) stageSolver->checkEnemyPediaList();
+    hideMonPediaPop();
+    return true;
+}
+
+// --- the shop opener ----------------------------------------------------------------------------
+
+void PlayScene::noRubyEnd() { openShop(kShopRubyTab); }
+
+void PlayScene::noGoldEnd() { openShop(kShopGoldTab); }
+
+void PlayScene::openShop(int tab) {
+    if (!shopCreated) {
+        shopLayer = ShopScene::create();
+        if (!shopLayer) return;
+        engine::safeRetain(shopLayer);
+        shopCreated = true;
+    }
+    // Already open over the battle: a second short wallet only changes the tab.
+    shopLayer->setTapIndex(tab);
+    if (shopLayer->getParent() == this) return;
+    childAllPauseActionScheduler(this);
+    if (stageSolver) stageSolver->pauseGame();
+    shopOpen = true;
+    addLayer(shopLayer, true, 0);
+    // Back still reaches the screen, which hands it to the shop.
+    if (getKeyboardListener()) getKeyboardListener()->setEnabled(true);
 }
 
 // --- selected-target panels -------------------------------------------------------------------

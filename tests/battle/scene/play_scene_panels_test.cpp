@@ -1,10 +1,15 @@
-// The battle screen's pop-ups and panels: the mana refill pop-up and its prices, the new-enemy
-// button, the monster book, and the selected tower and enemy panels.
+// The battle screen's pop-ups and panels: the mana refill pop-up, its prices and purchase, the
+// shop opened by a short wallet, the new-enemy button, the monster book, and the selected tower
+// and enemy panels.
 
 #include <gtest/gtest.h>
+#include <json/value.h>
 
 #include <limits>
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/app_manager.h"
@@ -14,20 +19,25 @@
 #include "battle/rules/stage_data.h"
 #include "battle/rules/stage_solver.h"
 #include "battle/scene/play_scene.h"
+#include "battle/scene/play_scene_helpers.h"
 #include "battle/units/enemy.h"
 #include "battle/units/tower.h"
 #include "gamedata/enemy_data.h"
 #include "gamedata/enemy_kind.h"
+#include "gamedata/enemy_sprite_data.h"
 #include "gamedata/game_raw_data.h"
 #include "gamedata/squad_data.h"
 #include "gamedata/tower_data.h"
 #include "kit/cc_tiled_sprite.h"
 #include "kit/cc_touch_sprite.h"
+#include "kit/json_text.h"
+#include "platform/android/java_handlers.h"
 #include "platform/engine/file_utils.h"
 #include "platform/engine/label.h"
 #include "platform/engine/sprite.h"
 #include "platform/engine/sprite_frame.h"
 #include "platform/engine/sprite_frame_cache.h"
+#include "scenes/shop_scene.h"
 #include "tests/battle/scene/play_scene_fixture.h"
 
 namespace {
@@ -255,9 +265,7 @@ TEST_F(PanelsTest, RefillPopUpOpensOnlyAfterTheFirstWaveCallAndBelowFullMana) {
     }
     EXPECT_EQ(screen->manaBuyButton->getPosition(), screen->manaButton->getPosition());
 
-    // Close puts the mana button back; the buy button waits for the purchase work.
-    EXPECT_FALSE(tap(&PlayScene::OnClick_manaRefill));
-    EXPECT_TRUE(screen->manaRefillPop->isVisible());
+    // Close puts the mana button back.
     EXPECT_TRUE(tap(&PlayScene::OnClick_manaRefillClose));
     EXPECT_FALSE(screen->manaRefillPop->isVisible());
     EXPECT_FALSE(screen->manaBuyButton->isVisible());
@@ -301,9 +309,10 @@ TEST_F(PanelsTest, BookClosesWithEitherButtonAndTheBattleGoesOn) {
         EXPECT_FALSE(screen->monPediaLayer->isVisible());
         EXPECT_EQ(state(screen), GameData::State_Playing);
     }
-    // The book's contents come later: the new-enemy button takes no touch yet.
-    EXPECT_FALSE(tap(&PlayScene::OnClick_Enemy_new));
+    // With nothing queued the new-enemy button opens the book and closes it at once.
+    EXPECT_TRUE(tap(&PlayScene::OnClick_Enemy_new));
     EXPECT_FALSE(screen->popLayer->isVisible());
+    EXPECT_EQ(state(screen), GameData::State_Playing);
 }
 
 TEST_F(PanelsTest, TowerSpeedWordsByReloadTime) {
@@ -439,6 +448,284 @@ TEST_F(PanelsTest, EnemyKindWithoutSpriteRecordIsShownWithoutPortrait) {
     EXPECT_TRUE(screen->enemyInfoPortraitHolder->getChildren().empty());
     EXPECT_EQ(textOf(screen->enemyInfoHpLabel), std::to_string(static_cast<int>(enemy->hitPoints)) + "/0");
     enemy->enemyData = real;
+}
+
+}  // namespace
+
+namespace {
+
+// The achievements sent to the game service since the last look.
+std::vector<std::pair<std::string, int>> sentAchievements() {
+    std::vector<std::pair<std::string, int>> sent;
+    for (const android::JavaCall& call : android::JavaHandlers::instance().calls()) {
+        if (call.methodName != "vlPlayGameMessage" || call.args.empty()) continue;
+        const auto* text = std::get_if<std::string>(&call.args[0].value);
+        Json::Value command;
+        if (text && parseJsonText(*text, command) && command["cmd"].asString() == "unlockachivement")
+            sent.emplace_back(command["value"].asString(), command["subvalue"].asInt());
+    }
+    android::JavaHandlers::instance().clearCalls();
+    return sent;
+}
+
+class ManaRefillTest : public PanelsTest {
+protected:
+    void SetUp() override {
+        PanelsTest::SetUp();
+        maxMana = manager->saveData->getAppData(1, 1);
+        ASSERT_GT(maxMana, 1.0f);
+        solver->waveStarted = 1;
+    }
+    // The pop-up opened below full mana, then the buy button tapped.
+    void buy() {
+        solver->stageData->setMana(maxMana - 1.0f);
+        ASSERT_TRUE(tap(&PlayScene::OnClick_manaRefill_PopOpen));
+        ASSERT_TRUE(screen->manaRefillPop->isVisible());
+        EXPECT_TRUE(tap(&PlayScene::OnClick_manaRefill));
+    }
+    float rubies() const { return manager->saveData->getAppData(0, 1); }
+    float gold() const { return manager->saveData->getAppData(0, 2); }
+    bool shopShown() const { return screen->shopLayer && screen->shopLayer->getParent() == screen; }
+
+    float maxMana = 0.0f;
+};
+
+TEST_F(ManaRefillTest, EachRefillPaysItsPriceFillsManaAndIsCountedUntilARetryStartsAgain) {
+    manager->saveData->setAppData(0, 1, 100.0f);
+    manager->saveData->setAppData(0, 2, 5000.0f);
+    manager->saveData->setAppData(9, 14, 0.0f);
+    const struct {
+        float goldPaid;
+        float rubiesPaid;
+        const char* nextPrice;  // shown once the pop-up has closed
+    } refills[] = {
+        {500, 0, "750"}, {750, 0, "1000"}, {1000, 0, "10"}, {0, 10, "15"}, {0, 15, "15"}, {0, 15, "15"},
+    };
+    int n = 0;
+    for (const auto& refill : refills) {
+        SCOPED_TRACE(n);
+        const float goldBefore = gold();
+        const float rubiesBefore = rubies();
+        buy();
+        EXPECT_EQ(solver->stageData->getMana(), maxMana);
+        EXPECT_EQ(gold(), goldBefore - refill.goldPaid);
+        EXPECT_EQ(rubies(), rubiesBefore - refill.rubiesPaid);
+        EXPECT_EQ(manager->saveData->getAppData(9, 14), static_cast<float>(++n));
+        EXPECT_FALSE(shopShown());
+        // The paid currency's icon swells; the other stays small.
+        engine::Node* paid = refill.rubiesPaid > 0 ? screen->manaRefillRubyIcon : screen->manaRefillCoinIcon;
+        engine::Node* other = refill.rubiesPaid > 0 ? screen->manaRefillCoinIcon : screen->manaRefillRubyIcon;
+        run(0.35f);
+        EXPECT_GT(paid->getScale(), 0.9f);
+        EXPECT_FLOAT_EQ(other->getScale(), 0.4f);
+        // Still open through the swell and the half second after it, then closed on the next price.
+        run(0.6f);
+        EXPECT_TRUE(screen->manaRefillPop->isVisible());
+        run(0.4f);
+        EXPECT_FLOAT_EQ(paid->getScale(), 0.4f);
+        EXPECT_FALSE(screen->manaRefillPop->isVisible());
+        EXPECT_TRUE(screen->manaButton->isVisible());
+        EXPECT_EQ(textOf(screen->manaRefillPriceLabel), refill.nextPrice);
+        // The HUD's balances show what is left.
+        EXPECT_EQ(textOf(screen->manaRefillGoldLabel), std::to_string(static_cast<int>(gold())));
+    }
+
+    screen->resetGame();
+    EXPECT_EQ(solver->manaRefillCount, 0);
+    EXPECT_EQ(screen->manaRefillPriceIcon->getTileIndex(), 0);
+    EXPECT_EQ(textOf(screen->manaRefillPriceLabel), "500");
+}
+
+TEST_F(ManaRefillTest, TheTwoHundredthRefillSendsItsAchievement) {
+    manager->saveData->setAppData(0, 2, 5000.0f);
+    manager->saveData->setAppData(9, 14, 199.0f);
+    sentAchievements();
+    buy();
+    const std::vector<std::pair<std::string, int>> expected = {{"achievement_11_200manarefill", 200}};
+    EXPECT_EQ(sentAchievements(), expected);
+}
+
+TEST_F(ManaRefillTest, BuyAtFullManaOnlyClosesThePopUp) {
+    manager->saveData->setAppData(0, 2, 5000.0f);
+    solver->stageData->setMana(maxMana - 1.0f);
+    ASSERT_TRUE(tap(&PlayScene::OnClick_manaRefill_PopOpen));
+    solver->stageData->setMana(maxMana);  // regenerated while the pop-up stood open
+    EXPECT_TRUE(tap(&PlayScene::OnClick_manaRefill));
+    EXPECT_FALSE(screen->manaRefillPop->isVisible());
+    EXPECT_EQ(gold(), 5000.0f);
+    EXPECT_EQ(solver->manaRefillCount, 0);
+    EXPECT_EQ(manager->saveData->getAppData(9, 14), 0.0f);
+
+    // Before the first wave call the buy button takes no touch.
+    solver->waveStarted = 0;
+    solver->stageData->setMana(maxMana - 1.0f);
+    screen->showManaRefillPop();
+    EXPECT_FALSE(tap(&PlayScene::OnClick_manaRefill));
+    EXPECT_EQ(gold(), 5000.0f);
+}
+
+TEST_F(ManaRefillTest, AShortWalletOpensTheShopOnItsTabOverThePausedBattle) {
+    const struct {
+        const char* what;
+        int refills;
+        float rubies;
+        float gold;
+        int tab;
+    } cases[] = {
+        {"gold short for the first refill", 0, 100, 499, 1},
+        {"rubies short for the fourth", 3, 9, 5000, 0},
+        {"rubies short past the fifth", 7, 14, 5000, 0},
+    };
+    ShopScene* firstShop = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        solver->manaRefillCount = c.refills;
+        manager->saveData->setAppData(0, 1, c.rubies);
+        manager->saveData->setAppData(0, 2, c.gold);
+        ASSERT_TRUE(solver->running);
+        buy();
+        ASSERT_TRUE(shopShown());
+        EXPECT_EQ(screen->shopLayer->getTapIndex(), c.tab);
+        EXPECT_TRUE(screen->shopCreated);
+        EXPECT_TRUE(screen->shopOpen);
+        // Made once, kept for the battle.
+        if (!firstShop) firstShop = screen->shopLayer;
+        EXPECT_EQ(screen->shopLayer, firstShop);
+        // Nothing paid, the battle held, the screen's touches off and its keys on.
+        EXPECT_EQ(rubies(), c.rubies);
+        EXPECT_EQ(gold(), c.gold);
+        EXPECT_LT(solver->stageData->getMana(), maxMana);
+        EXPECT_EQ(solver->manaRefillCount, c.refills);
+        EXPECT_FALSE(solver->running);
+        EXPECT_FALSE(screen->getTouchListener()->isEnabled());
+        EXPECT_TRUE(screen->getKeyboardListener()->isEnabled());
+        // The screen's nodes stand still behind the shop.
+        const float swell = screen->manaButton->getScale();
+        run(0.2f);
+        EXPECT_EQ(screen->manaButton->getScale(), swell);
+
+        // Closing gives the battle back.
+        screen->shopLayer->OnClick_Quit_End();
+        EXPECT_FALSE(shopShown());
+        EXPECT_FALSE(screen->shopOpen);
+        EXPECT_TRUE(solver->running);
+        EXPECT_TRUE(screen->getTouchListener()->isEnabled());
+        screen->hideManaRefillPop();
+    }
+}
+
+TEST_F(PanelsTest, BookShowsEachQueuedKindInTurnThenDropsThemAndCloses) {
+    EnemyData* orc = manager->gameRawData->getEnemyData(enemy_kind_orc);
+    EnemyData* wolf = manager->gameRawData->getEnemyData(enemy_kind_wolf);
+    ASSERT_NE(orc, nullptr);
+    ASSERT_NE(wolf, nullptr);
+    solver->hprate = 0.5f;
+    solver->enemyPediaList = {orc, wolf};
+    screen->refreshEnemyPediaInfo();
+    ASSERT_EQ(state(screen), GameData::State_Playing);
+
+    auto expectShows = [&](const EnemyData& kind) {
+        EXPECT_TRUE(screen->popLayer->isVisible());
+        EXPECT_TRUE(screen->monPediaLayer->isVisible());
+        EXPECT_EQ(state(screen), GameData::State_Paused);
+        const std::string number = std::to_string(kind.kind);
+        EXPECT_EQ(textOf(screen->monPediaNameLabel), manager->getstringDataLines(("monster_name_" + number).c_str()));
+        EXPECT_EQ(textOf(screen->monPediaDescLabel), manager->getstringDataLines(("monster_desc_" + number).c_str()));
+        const float hp = static_cast<float>(kind.enemy_hp);
+        EXPECT_EQ(textOf(screen->monPediaHpLabel), std::to_string(static_cast<int>(hp + hp * 0.5f)));
+        EXPECT_EQ(textOf(screen->monPediaSpeedLabel), text(PlayScene::enemySpeedWordKey(kind.enemy_speed)));
+        EXPECT_EQ(textOf(screen->monPediaLifeCostLabel), std::to_string(kind.enemy_heart));
+        EXPECT_EQ(screen->monPediaDefenceIcon->getTileIndex(), std::max(kind.enemy_defense_name, 0));
+        EXPECT_EQ(screen->monPediaDefenceText->getTileIndex(), std::max(kind.enemy_defense_name, 0));
+    };
+
+    EXPECT_TRUE(tap(&PlayScene::OnClick_Enemy_new));
+    expectShows(*orc);
+    // The description's "|" is a line break; the portrait stands at the holder's centre.
+    EXPECT_NE(textOf(screen->monPediaDescLabel).find('\n'), std::string::npos);
+    const auto& portraits = screen->monPediaPortraitHolder->getChildren();
+    ASSERT_EQ(portraits.size(), 1u);
+    EXPECT_EQ(imageOf(portraits.front()), "frame=char/enemy_orc.webp");
+    EXPECT_EQ(portraits.front()->getPosition(), play_scene::centreOf(screen->monPediaPortraitHolder));
+
+    EXPECT_TRUE(tap(&PlayScene::onClick_MonPopOk));
+    expectShows(*wolf);
+    EXPECT_LE(screen->monPediaPortraitHolder->getChildren().size(), 1u);
+    EXPECT_EQ(solver->enemyPediaList.size(), 2u);  // both still queued while the book is open
+
+    EXPECT_TRUE(tap(&PlayScene::onClick_MonPopOk));
+    EXPECT_FALSE(screen->popLayer->isVisible());
+    EXPECT_TRUE(solver->enemyPediaList.empty());
+    EXPECT_FALSE(screen->newEnemyButton->isVisible());
+    EXPECT_EQ(state(screen), GameData::State_Playing);
+}
+
+TEST_F(PanelsTest, BookClosedEarlyDropsOnlyTheKindsShown) {
+    EnemyData* orc = manager->gameRawData->getEnemyData(enemy_kind_orc);
+    EnemyData* wolf = manager->gameRawData->getEnemyData(enemy_kind_wolf);
+    solver->enemyPediaList = {orc, wolf};
+    screen->refreshEnemyPediaInfo();
+    EXPECT_TRUE(tap(&PlayScene::OnClick_Enemy_new));
+    EXPECT_TRUE(tap(&PlayScene::onClick_MonPopClose));
+    EXPECT_FALSE(screen->popLayer->isVisible());
+    EXPECT_EQ(state(screen), GameData::State_Playing);
+    ASSERT_EQ(solver->enemyPediaList.size(), 1u);
+    EXPECT_EQ(solver->enemyPediaList.front(), wolf);
+    EXPECT_TRUE(screen->newEnemyButton->isVisible());
+    EXPECT_EQ(textOf(screen->newEnemyCountLabel), "1");
+
+    // Opened again, it starts on the kind left.
+    EXPECT_TRUE(tap(&PlayScene::OnClick_Enemy_new));
+    EXPECT_EQ(textOf(screen->monPediaNameLabel), manager->getstringDataLines("monster_name_2"));
+}
+
+TEST_F(PanelsTest, EnemySpeedWordsByBand) {
+    const struct {
+        int speed;
+        const char* key;
+    } cases[] = {
+        {0, "speed_veryslow"},  {30, "speed_veryslow"}, {31, "speed_slow"},  {40, "speed_slow"},
+        {41, "speed_normal"},   {50, "speed_normal"},   {51, "speed_fast"},  {60, "speed_fast"},
+        {61, "speed_veryfast"}, {500, "speed_veryfast"},
+    };
+    EnemyData kind = *manager->gameRawData->getEnemyData(enemy_kind_orc);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        kind.enemy_speed = c.speed;
+        solver->enemyPediaList = {&kind};
+        solver->enemyPediaShownList.clear();
+        solver->enemyPediaShownCnt = 0;
+        ASSERT_TRUE(screen->changeMonsterInfo());
+        EXPECT_EQ(textOf(screen->monPediaSpeedLabel), text(c.key));
+        EXPECT_FALSE(text(c.key).empty());
+    }
+    solver->enemyPediaList.clear();
+    solver->enemyPediaShownList.clear();
+    solver->enemyPediaShownCnt = 0;
+}
+
+TEST_F(PanelsTest, BookShowsAKindWithoutSpriteRecordOrPortraitFrameWithoutPortrait) {
+    EnemyData unknown = *manager->gameRawData->getEnemyData(enemy_kind_orc);
+    unknown.name = "no_such_enemy";
+    unknown.enemy_heart = 4;
+    // A sprite record whose picture the sheets lack.
+    EnemyData noFrame = *manager->gameRawData->getEnemyData(enemy_kind_orc);
+    EnemySpriteData* record = manager->gameRawData->getEnemySpriteData(noFrame.name);
+    ASSERT_NE(record, nullptr);
+    const std::string picture = record->enemy_main;
+    for (EnemyData* kind : {&unknown, &noFrame}) {
+        SCOPED_TRACE(kind->name);
+        record->enemy_main = kind == &noFrame ? "no_such_picture" : picture;
+        solver->enemyPediaList = {kind};
+        screen->refreshEnemyPediaInfo();
+        EXPECT_TRUE(tap(&PlayScene::OnClick_Enemy_new));
+        EXPECT_TRUE(screen->monPediaLayer->isVisible());
+        EXPECT_TRUE(screen->monPediaPortraitHolder->getChildren().empty());
+        EXPECT_EQ(textOf(screen->monPediaLifeCostLabel), std::to_string(kind->enemy_heart));
+        EXPECT_TRUE(tap(&PlayScene::onClick_MonPopOk));
+        EXPECT_FALSE(screen->popLayer->isVisible());
+    }
+    record->enemy_main = picture;
 }
 
 }  // namespace
