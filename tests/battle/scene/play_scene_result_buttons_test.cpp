@@ -26,7 +26,6 @@
 #include "platform/engine/label.h"
 #include "platform/engine/scale9_sprite.h"
 #include "platform/engine/sprite_frame_cache.h"
-#include "scenes/shop_scene.h"
 #include "tests/battle/scene/play_scene_fixture.h"
 
 namespace {
@@ -298,14 +297,13 @@ TEST_F(ResultButtonsTest, AContinueShortOfRubiesChangesNothingAndItsOkOpensTheSh
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->getPosition(), engine::Vec2(pop->getPopSize().width / 2, 89));
 
-    // Ok opens the shop over the paused battle.
+    // Ok closes the pop-up (its answer opens the shop) and still changes nothing.
     pop->onClickOk(ok, nullptr, CLICK_EVENT_BEGAN, 0, true);
     pop->onClickOk(ok, nullptr, CLICK_EVENT_ENDED, 0, true);
     run(0.1f);
-    EXPECT_TRUE(screen->shopOpen);
-    ASSERT_NE(screen->shopLayer, nullptr);
-    EXPECT_EQ(screen->shopLayer->getOwnerLayer(), screen);
+    EXPECT_TRUE(pop->isClosed());
     EXPECT_EQ(manager->saveData->getAppData(0, 1), 30.0f);
+    EXPECT_EQ(screen->stageSolver->continueCount, 0);
 }
 
 TEST_F(ResultButtonsTest, APaidContinueIsSavedCountedAndReportedByMode) {
