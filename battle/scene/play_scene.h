@@ -312,6 +312,11 @@ public:
     // platform reports the next one.
     bool onClick_RewardPop(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
     void onClickReward();
+    // The result pop-ups (kinds 1 and 2 of showEffectLayer): the clear, the continue offer and the
+    // endless result, with the saved balances.
+    void showResultPopUp(int kind);
+    // The retry 0.5 s after a full-screen ad: the battle stopped and set up again.
+    void OnClick_playerresult_retry_fullad_timer(float dt);
     // (results: declarations here)
 
     // --- end of a battle (play_scene_end.cpp) -------------------------------------------------

@@ -13,6 +13,8 @@
 #include "app/bridge/platform_bridge.h"
 #include "app/save_data.h"
 #include "app/var_list.h"
+#include "kit/cc_pop_layer.h"
+#include "kit/text_utils.h"
 #include "battle/rules/game_data.h"
 #include "battle/rules/stage_data.h"
 #include "battle/rules/stage_solver.h"
@@ -23,6 +25,7 @@
 #include "platform/engine/actions_interval.h"
 #include "platform/engine/label.h"
 #include "platform/engine/node.h"
+#include "platform/engine/scale9_sprite.h"
 #include "platform/engine/sprite.h"
 #include "platform/skeleton/skeleton_animation.h"
 
@@ -153,9 +156,13 @@ void PlayScene::sendSingleAchievement(int id) {
 
 void PlayScene::showEffectLayer(int kind, int sub) {
     hideEffectLayer();
+    if (kind == 1 || kind == 2) {
+        showResultPopUp(kind);
+        return;
+    }
+    // Any other kind only hides. Of the in-battle effects only the start (0) and the failed one
+    // (3) show anything.
     if (kind != 0 || !effectScreenLayer) return;
-    // Kinds 1 and 2, the result pop-ups, come with the end of a battle; any other kind only
-    // hides. Of the in-battle effects only the start (0) and the failed one (3) show anything.
     if (sub == 0) {
         effectScreenLayer->setVisible(true);
         if (CCTouchSprite* dim = effectDim(effectScreenLayer)) dim->setOpacity(kStartDimOpacity);
@@ -297,6 +304,9 @@ void PlayScene::buildResultNodes() {
     resultContinueButton =
         addButton("result/button_continue.webp", 797.0f, clickHandler(&PlayScene::OnClick_playerresult_continue));
     pulseForever(resultContinueButton);
+    if (resultMenuButton) resultMenuButton->setName("result_menu");
+    if (resultNextButton) resultNextButton->setName("result_next");
+    if (resultContinueButton) resultContinueButton->setName("result_continue");
     if (resultContinueButton) {
         continueCost =
             CCTiledSprite::createWithSpriteFrameName("result/cost_coin.webp", "result/cost_ruby.webp", nullptr);
@@ -313,6 +323,7 @@ void PlayScene::buildResultNodes() {
     resultRetryButton = addButton(endless ? "result/button_replay2.webp" : "result/button_replay.webp", 556.0f,
                                   clickHandler(&PlayScene::OnClick_playerresult_retry));
     if (endless) pulseForever(resultRetryButton);
+    if (resultRetryButton) resultRetryButton->setName("result_retry");
 
     // Nothing shows until a battle ends; each pop-up shows what it needs.
     for (engine::Node* node : std::initializer_list<engine::Node*>{
@@ -379,9 +390,236 @@ void PlayScene::onClickReward() {
     onChangeState(false);
 }
 
-bool PlayScene::OnClick_playerresult_menu(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID, int, bool) { return false; }
-bool PlayScene::OnClick_playerresult_next(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID, int, bool) { return false; }
-bool PlayScene::OnClick_playerresult_retry(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID, int, bool) { return false; }
-bool PlayScene::OnClick_playerresult_continue(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID, int, bool) {
-    return false;
+namespace {
+
+// The result buttons' delay after a full-screen ad, so that the ad is up before the screen goes.
+constexpr float kFullAdDelaySeconds = 0.5f;
+// Each earned star pops in after its own delay: first, second, third.
+constexpr float kStarDelays[3] = {0.1f, 0.3f, 0.5f};
+constexpr int kContinueStatistic = 15;
+constexpr int kContinueAchievement = 11;
+// The message pop-ups of the result side: their panel's centre and their Ok button's height.
+const engine::Vec2 kMessagePopCentre(640.0f, 360.0f);
+constexpr float kMessagePopOkY = 89.0f;
+
+void setLabel(engine::Label* label, const char* format, long long value) {
+    if (label) label->setString(formatted(format, value));
+}
+
+void hideAll(std::initializer_list<engine::Node*> nodes) {
+    for (engine::Node* node : nodes)
+        if (node) node->setVisible(false);
+}
+
+// A full-screen ad is due once the review prompt was shown and a point was earned; spending it
+// shows the ad and takes the point.
+bool spendDueFullAd() {
+    AppManager* manager = appManager();
+    if (!manager || !manager->getReviewClicked() || manager->getFullAdPoint() < 1) return false;
+    manager->setFullAdPoint(0);
+    ::showFullAd();
+    return true;
+}
+
+// An earned star: hidden, then after its delay a quick pop to full size.
+void popInStar(engine::Node* star, float delay) {
+    if (!star) return;
+    star->setVisible(true);
+    star->stopAllActions();
+    star->setOpacity(0);
+    star->setScale(1.0f);
+    star->runAction(engine::Sequence::create(engine::DelayTime::create(delay), engine::FadeTo::create(0.01f, 255),
+                                             engine::ScaleTo::create(0.05f, 1.9f),
+                                             engine::ScaleTo::create(0.05f, 1.0f)));
+}
+
+}  // namespace
+
+void PlayScene::showResultPopUp(int kind) {
+    ::getRewardVideoState();  // the button follows the platform's later report, not this answer
+    if (resultLayer) resultLayer->setVisible(true);
+    if (currencyLayer) currencyLayer->setVisible(true);
+    AppManager* manager = appManager();
+    SaveData* save = manager ? manager->saveData.get() : nullptr;
+    if (save) {
+        setLabel(rubyLabel, "%lld", static_cast<int>(save->getAppData(0, 1)));
+        setLabel(goldBalanceLabel, "%lld", static_cast<int>(save->getAppData(0, 2)));
+    }
+    if (!resultPanelLayer || !resultPanel) return;
+    resultPanelLayer->setVisible(true);
+    hideAll({resultShines[0], resultShines[1], clearPanel, continuePanel, endlessPanel, newRecordMark,
+             resultMenuButton, resultNextButton, resultContinueButton, resultRetryButton});
+    auto show = [](engine::Node* node) {
+        if (node) node->setVisible(true);
+    };
+    auto showRetryAt = [&](float x) {
+        if (!resultRetryButton) return;
+        resultRetryButton->setPosition(engine::Vec2(x, resultRetryButton->getPosition().y));
+        resultRetryButton->setVisible(true);
+    };
+    StageSolver* solver = stageSolver;
+
+    if (kind == 1) {
+        show(resultShines[0]);
+        show(resultShines[1]);
+        show(clearPanel);
+        // Normal and hard rate a stage-mode win with one star, silver or gold.
+        const bool oneSlot = m_gamemode == 0 && m_levelIdx != 0;
+        for (int n = 0; n < 3; ++n) {
+            if (starSlots[n]) starSlots[n]->setVisible(n == 0 || !oneSlot);
+        }
+        if (firstStar) firstStar->setTileIndex(oneSlot ? (m_levelIdx == 1 ? 1 : 2) : 0);
+        const int stars = solver ? solver->resultStars : 0;
+        engine::Node* starImages[3] = {firstStar, secondStar, thirdStar};
+        for (int n = 0; n < 3; ++n) {
+            if (!starImages[n]) continue;
+            if (n < stars)
+                popInStar(starImages[n], kStarDelays[n]);
+            else
+                starImages[n]->setVisible(false);
+        }
+        setLabel(rubyRewardLabel, "%lld", solver ? solver->resultValue1 : 0);
+        setLabel(goldRewardLabel, "%lld", solver ? solver->resultValue2 : 0);
+        showRetryAt(556.0f);
+        show(resultNextButton);
+    } else if (m_gamemode == 1) {
+        show(endlessPanel);
+        setLabel(endlessWaveLabel, "%lld", solver ? static_cast<long long>(solver->score) : 0);
+        setLabel(endlessBestLabel, "%lld", save ? static_cast<long long>(save->getSingleStageScore(1, 0, m_stageIdx)) : 0);
+        if (newRecordMark) newRecordMark->setVisible(solver && solver->resultFlag != 0);
+        show(resultMenuButton);
+        showRetryAt(797.0f);
+    } else {
+        show(continuePanel);
+        const int index = std::min(solver ? solver->continueCount : 0, kLastContinueIndex);
+        VarList* vars = VarList::getInstance();
+        StageData* stage = solver ? solver->stageData : nullptr;
+        setLabel(continueLifeLabel, "+%lld", stage ? static_cast<int>(stage->getInitLife()) : 0);
+        setLabel(continueGoldLabel, "+%lld", vars ? vars->getContinueAddRes(m_levelIdx, index) : 0);
+        setLabel(continueCostLabel, "%lld", vars ? vars->getContinueCost(m_levelIdx, index) : 0);
+        show(resultMenuButton);
+        showRetryAt(640.0f);
+        show(resultContinueButton);
+    }
+}
+
+bool PlayScene::OnClick_playerresult_menu(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                          bool inside) {
+    (void)sender;
+    (void)touch;
+    (void)tag;
+    if (!touchesOn(this)) return false;
+    if (id != CLICK_EVENT_ENDED || !inside) return true;
+    playClick();
+    hideAll({resultMenuButton, resultRetryButton, resultNextButton, resultContinueButton});
+    OnClick_Menu_End();
+    return true;
+}
+
+bool PlayScene::OnClick_playerresult_next(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                          bool inside) {
+    (void)sender;
+    (void)touch;
+    (void)tag;
+    if (!touchesOn(this)) return false;
+    if (id != CLICK_EVENT_ENDED || !inside) return true;
+    playClick();
+    if (!isBattleMode(m_gamemode)) return true;
+    if (spendDueFullAd())
+        scheduleOnce(&PlayScene::OnClick_playerresult_next_fullad_timer, kFullAdDelaySeconds);
+    else
+        leaveAfterResult();
+    hideAll({resultMenuButton, resultRetryButton, resultNextButton});
+    return true;
+}
+
+bool PlayScene::OnClick_playerresult_retry(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                           bool inside) {
+    (void)sender;
+    (void)touch;
+    (void)tag;
+    if (!touchesOn(this)) return false;
+    if (id != CLICK_EVENT_ENDED || !inside) return true;
+    playClick();
+    if (!isBattleMode(m_gamemode)) return true;
+    if (spendDueFullAd()) {
+        scheduleOnce(&PlayScene::OnClick_playerresult_retry_fullad_timer, kFullAdDelaySeconds);
+    } else {
+        stopGame();
+        resetGame();
+    }
+    hideAll({resultMenuButton, resultRetryButton, resultNextButton, resultContinueButton});
+    return true;
+}
+
+void PlayScene::OnClick_playerresult_retry_fullad_timer(float dt) {
+    (void)dt;
+    unschedule(&PlayScene::OnClick_playerresult_retry_fullad_timer);
+    stopGame();
+    resetGame();
+}
+
+bool PlayScene::OnClick_playerresult_continue(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id,
+                                              int tag, bool inside) {
+    (void)sender;
+    (void)touch;
+    (void)tag;
+    if (!touchesOn(this)) return false;
+    if (id != CLICK_EVENT_ENDED || !inside) return true;
+    playClick();
+    AppManager* manager = appManager();
+    if (!isBattleMode(m_gamemode) || !stageSolver || !manager || !manager->saveData) return true;
+    SaveData& save = *manager->saveData;
+    // The continue being bought sets the cost, the gold shown and the gold granted alike; the
+    // count rises only after the rules have granted that gold.
+    const int index = std::min(stageSolver->continueCount, kLastContinueIndex);
+    VarList* vars = VarList::getInstance();
+    const int cost = vars ? vars->getContinueCost(m_levelIdx, index) : 0;
+    const int rubies = static_cast<int>(save.getAppData(0, 1));
+    if (rubies < cost) {
+        CCPopLayer* pop = CCPopLayer::create();
+        if (!pop) return true;
+        pop->setName("noruby_pop");
+        pop->setMessage(vlutils::ReplaceString(manager->getstringDataStr("noruby"), "|", "\n").c_str());
+        pop->hide_Back_Btn();
+        const engine::Size size = pop->getPopSize();
+        CCTouchSprite* ok =
+            pop->addOkBtnFrame("common/ok.webp", size.width / 2.0f, kMessagePopOkY, this, &PlayScene::noRubyEnd);
+        if (ok) ok->setName("noruby_ok");
+        if (engine::Scale9Sprite* panel = pop->getPanel()) {
+            panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+            panel->setPosition(kMessagePopCentre);
+        }
+        addLayer(pop, true, 0);
+        return true;
+    }
+    stopGame();
+    continueGame();
+    ++stageSolver->continueCount;
+    hideAll({resultMenuButton, resultRetryButton, resultNextButton, resultContinueButton});
+    save.setAppData(0, 1, static_cast<float>(rubies - cost));
+    // The count goes into the same write as the rubies, so that no later step can lose it.
+    const bool counted = m_gamemode != 1;
+    if (counted) stageSolver->checkGameInfoStageData(kContinueStatistic, 1.0f, false);
+    manager->saveSaveData();
+    AppManager::syncSavedGameData();
+    if (counted) sendSingleAchievement(kContinueAchievement);
+
+    Json::Value body;
+    Json::Value params(Json::arrayValue);
+    Json::Value item;
+    item["key"] = "item_name";
+    item["value"] = counted ? "continue_game_" + std::to_string(m_stageIdx + 1) : std::string("continue_game");
+    params.append(item);
+    Json::Value currencyName;
+    currencyName["key"] = "virtual_currency_name";
+    currencyName["value"] = "ruby";
+    params.append(currencyName);
+    Json::Value value;
+    value["key"] = "value";
+    value["value"] = cost;
+    params.append(value);
+    body["params"] = params;
+    ::sendAnalytics("spend_virtual_currency", body.toStyledString());
+    return true;
 }
