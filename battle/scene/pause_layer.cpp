@@ -3,6 +3,7 @@
 #include "app/app_manager.h"
 #include "app/bridge/platform_bridge.h"
 #include "battle/scene/play_scene.h"
+#include "battle/scene/play_scene_helpers.h"
 #include "kit/cc_pop_layer.h"
 #include "platform/engine/node.h"
 #include "platform/engine/scale9_sprite.h"
@@ -21,16 +22,16 @@ constexpr float kMenuY = 410.0f;
 constexpr float kRestartY = 300.0f;
 constexpr float kContinueY = 80.0f;
 
-// The confirmation's answers and its panel, beside the pause panel rather than over it.
+// The confirmation's answers, and its panel to the right of the pause panel.
 constexpr float kAnswerY = 89.0f;
 const engine::Vec2 kConfirmationPanelPosition(1006.0f, 360.0f);
 constexpr int kBannerPlacement = 0;
 
-AppManager* appManager() { return AppManager::sharedAppManager(); }
+using play_scene::appManager;
+using play_scene::playClick;
 
-void playClick() {
-    if (AppManager* manager = appManager()) manager->playSoundEffect("BTN_CLICK");
-}
+// The click protocol's gate: refused while a confirmation holds this pop-up's touches.
+bool clickClaimed(const VlLayer* layer, bool inside) { return play_scene::touchesOn(layer) && inside; }
 
 }  // namespace
 
@@ -95,15 +96,6 @@ void PauseLayer::showSoundSetting(bool on) {
     if (soundOnButton) soundOnButton->setVisible(on);
     if (soundOffButton) soundOffButton->setVisible(!on);
 }
-
-namespace {
-
-// The click protocol's gate: refused while a modal layer holds this pop-up's touches.
-bool clickClaimed(const VlLayer* layer, bool inside) {
-    return layer->getTouchListener() && layer->getTouchListener()->isEnabled() && inside;
-}
-
-}  // namespace
 
 bool PauseLayer::OnClick_Continue(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID id, int, bool inside) {
     if (!clickClaimed(this, inside)) return false;

@@ -14,6 +14,7 @@
 #include "battle/scene/play_scene.h"
 #include "kit/cc_pop_layer.h"
 #include "kit/cc_touch_sprite.h"
+#include "platform/android/java_handlers.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/engine/director.h"
 #include "platform/engine/gl_view.h"
@@ -66,6 +67,14 @@ protected:
         return static_cast<int>(audio::AudioEngine::getInstance()->findCalls(operation, file).size());
     }
     static int clicks() { return audioCalls("playEffect", "mfx/btn_click.wav"); }
+
+    // The banner advertisement's calls to the platform since the last look.
+    static int javaCalls(const std::string& method) {
+        int count = 0;
+        for (const android::JavaCall& call : android::JavaHandlers::instance().calls())
+            count += call.methodName == method ? 1 : 0;
+        return count;
+    }
 
     // The button of the open confirmation with that name.
     static CCTouchSprite* answer(PauseLayer* pause, const char* name) {
@@ -207,7 +216,10 @@ TEST_F(PauseLayerTest, AConfirmationHoldsThePausePopUpUntilItsNoOrBack) {
         PlayScene* screen = enterPause();
         ASSERT_NE(screen, nullptr);
         PauseLayer* pause = screen->pauseLayer;
+        android::JavaHandlers::instance().clearCalls();
         tap(c.ask == Menu ? pause->menuButton : pause->restartButton);
+        EXPECT_EQ(javaCalls("showMidAd"), 1);
+        EXPECT_EQ(javaCalls("hideMidAd"), 0);
         CCPopLayer* pop = pause->confirmation();
         ASSERT_NE(pop, nullptr);
         EXPECT_EQ(pop->getParent(), pause);
@@ -235,6 +247,7 @@ TEST_F(PauseLayerTest, AConfirmationHoldsThePausePopUpUntilItsNoOrBack) {
         else
             pressBack();  // the screen leaves this Back to the confirmation
         run(0.05f);
+        EXPECT_EQ(javaCalls("hideMidAd"), 1);
         EXPECT_EQ(pause->confirmation(), nullptr);
         EXPECT_TRUE(pause->getLayerStack().empty());
         EXPECT_EQ(state(screen), GameData::State_Paused);
