@@ -323,6 +323,9 @@ public:
     // (end: declarations here)
 
     // --- the pause pop-up's answers on the screen (play_scene_pause.cpp) -----------------------
+    // The pause pop-up's restart, once confirmed: the banner and the effects hidden, a pending
+    // state step dropped, play resumed, then the battle started again from its beginning.
+    void gameRetry();
     // (pause: declarations here)
 
     // --- RewardListener ----------------------------------------------------------------------
