@@ -38,6 +38,11 @@ bool PlayScene::stage_hard_unlimited_on = false;
 using play_scene::appManager;
 using play_scene::isBattleMode;
 
+namespace {
+// How long a won or given-up battle stays on screen before its result.
+constexpr float kResultDelaySeconds = 0.5f;
+}  // namespace
+
 engine::Scene* PlayScene::scene() {
     engine::Scene* scene = engine::Scene::create();
     PlayScene* layer = PlayScene::create();
@@ -152,8 +157,25 @@ void PlayScene::checkGameSt() {
             game->state = GameData::State_StartEffect;
             if (isBattleMode(m_gamemode)) showEffectLayer(0, 0);
             break;
+        case GameData::State_GivenUp:
+        case GameData::State_Over:
+            // The last frames of the battle stay on screen for a moment before the result.
+            scheduleOnce(&PlayScene::changeGameSt, kResultDelaySeconds);
+            break;
+        case GameData::State_Lost:
+            // The failed effect's end moves on to the rating.
+            showEffectLayer(0, 3);
+            break;
+        case GameData::State_AfterGiveUp:
+            game->state = GameData::State_Finished;
+            break;
+        case GameData::State_Result:
+            // Left first, so that the end of the battle runs once whatever it calls.
+            game->state = GameData::State_Finished;
+            endBattle();
+            break;
         default:
-            // 4-7 wait for their timers or for the player; the end of a battle comes later.
+            // 4-7 wait for their timers or for the player; 13 and above hold the result.
             break;
     }
 }
@@ -225,6 +247,9 @@ void PlayScene::setPaues(bool pause) {
 void PlayScene::onPause() {
     GameData* game = stageSolver ? stageSolver->gameData : nullptr;
     if (!game || !isBattleMode(m_gamemode)) return;
+    // The open shop already holds the battle; a pause pop-up over it would let the player
+    // continue the battle behind the shop.
+    if (shopOnLayerStack()) return;
     switch (game->state) {
         case GameData::State_Over:
         case GameData::State_Lost:
@@ -238,10 +263,19 @@ void PlayScene::onPause() {
 
 void PlayScene::onResume() {
     refreshUI();
-    if (shopOpen) {
+    // The app's return to the foreground calls this too: the battle resumes only once the shop
+    // has closed.
+    if (shopOpen && !shopOnLayerStack()) {
         shopOpen = false;
         if (stageSolver) stageSolver->resumeGame();
     }
+}
+
+bool PlayScene::shopOnLayerStack() const {
+    if (!shopLayer) return false;
+    for (const _LayerData& entry : getLayerStack())
+        if (entry.layer == shopLayer) return true;
+    return false;
 }
 
 void PlayScene::resetGame() {

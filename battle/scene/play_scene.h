@@ -320,6 +320,17 @@ public:
     // (results: declarations here)
 
     // --- end of a battle (play_scene_end.cpp) -------------------------------------------------
+    // The end of a battle, run once by state 12: the rating, the save's records and rewards by
+    // mode and outcome, the reports to the platform, then the result pop-up and, once, the review
+    // prompt. Every change is made in memory first; the save is written and synced after.
+    void endBattle();
+    // The two leaderboards: the kill statistic and the endless maps' best waves summed.
+    void sendLeaderBoardScore_MonsterKillCnt();
+    void sendLeaderBoardScore_ArcadeTotalWave();
+    // The review prompt's Ok: the game's own page in the store.
+    void onClick_GameReviewEnd();
+    // The shop overlay is on this screen's layer stack (it holds the battle paused).
+    bool shopOnLayerStack() const;
     // (end: declarations here)
 
     // --- the pause pop-up's answers on the screen (play_scene_pause.cpp) -----------------------

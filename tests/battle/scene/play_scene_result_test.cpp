@@ -491,7 +491,8 @@ TEST_F(PlaySceneResultTest, TheFailedEffectShowsForTwoAndAHalfSecondsThenTheResu
     EXPECT_EQ(state(screen), GameData::State_Lost);
     EXPECT_TRUE(layer->isVisible());
     run(0.15f);
-    EXPECT_EQ(state(screen), GameData::State_Result);
+    // State 12 rates the battle at the next check and leaves for 13.
+    EXPECT_EQ(state(screen), GameData::State_Finished);
     EXPECT_FALSE(layer->isVisible());
     EXPECT_EQ(childShowing(layer, "game/failed.webp"), nullptr);
 }
