@@ -26,6 +26,7 @@
 #include "platform/engine/label.h"
 #include "platform/engine/scale9_sprite.h"
 #include "platform/engine/sprite_frame_cache.h"
+#include "scenes/shop_scene.h"
 #include "tests/battle/scene/play_scene_fixture.h"
 
 namespace {
@@ -297,11 +298,17 @@ TEST_F(ResultButtonsTest, AContinueShortOfRubiesChangesNothingAndItsOkOpensTheSh
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->getPosition(), engine::Vec2(pop->getPopSize().width / 2, 89));
 
-    // Ok closes the pop-up (its answer opens the shop) and still changes nothing.
+    // Ok closes the pop-up, its answer opens the shop on the ruby tab, and nothing is paid. The
+    // pop-up is held here: once closed, the screen lets it go.
+    pop->retain();
     pop->onClickOk(ok, nullptr, CLICK_EVENT_BEGAN, 0, true);
     pop->onClickOk(ok, nullptr, CLICK_EVENT_ENDED, 0, true);
     run(0.1f);
     EXPECT_TRUE(pop->isClosed());
+    pop->release();
+    EXPECT_TRUE(screen->shopOpen);
+    ASSERT_NE(screen->shopLayer, nullptr);
+    EXPECT_EQ(screen->shopLayer->getTapIndex(), 0);
     EXPECT_EQ(manager->saveData->getAppData(0, 1), 30.0f);
     EXPECT_EQ(screen->stageSolver->continueCount, 0);
 }
