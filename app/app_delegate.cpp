@@ -29,6 +29,8 @@
 #include "scenes/agree_scene.h"
 #include "scenes/gdpr_scene.h"
 #include "scenes/logo.h"
+#include "scenes/menu_scene.h"
+#include "scenes/stage_scene.h"
 
 #ifndef GRENDMOOR_PACKED_TEXTURE_KEY
 #define GRENDMOOR_PACKED_TEXTURE_KEY 0u, 0u, 0u, 0u
@@ -138,7 +140,9 @@ bool AppDelegate::usesSmallTextures(const engine::Size& frame) {
 
 bool AppDelegate::applicationDidFinishLaunching() {
     launched_ = true;
-    // The loading overlay makes the battle screen; the other screens register theirs as they come.
+    // The screens the loading overlay makes; the upgrade screen registers its own when it comes.
+    LoadingLayer::setSceneFactory(LoadingLayer::kMenuScreen, &MenuScene::scene);
+    LoadingLayer::setSceneFactory(LoadingLayer::kStageScreen, &StageScene::scene);
     LoadingLayer::setSceneFactory(LoadingLayer::kBattleScreen, &PlayScene::scene);
     engine::Director* director = engine::Director::getInstance();
     engine::FileUtils* files = engine::FileUtils::getInstance();

@@ -3,6 +3,7 @@
 // battle screen sets them when it leaves for the challenge list.
 
 #include "kit/vl_layer.h"
+#include "platform/engine/scene.h"
 
 class StageScene : public VlLayer {
 public:
@@ -12,5 +13,10 @@ public:
     static inline int stageIdx = 0;
 
     static StageScene* create() { return engine::createAutoreleased<StageScene>(); }
+    static engine::Scene* scene() {
+        engine::Scene* scene = engine::Scene::create();
+        if (scene) scene->addChild(create());
+        return scene;
+    }
     const char* typeName() const override { return "StageScene"; }
 };

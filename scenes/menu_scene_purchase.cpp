@@ -1,0 +1,3 @@
+#include "scenes/menu_scene.h"
+
+void MenuScene::purchaseBuyTimer(float dt) { (void)dt; }
