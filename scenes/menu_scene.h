@@ -1,9 +1,23 @@
 #pragma once
 // The main menu: the hub reached after start-up, after every battle and from the stage-select
 // and upgrade screens. The loading overlay makes it for screen id 0.
+//
+// Its parts live in files of their own: menu_scene.cpp (frame, building, world map, Back,
+// first-play tutorial, entry and exit), menu_scene_buttons.cpp (bar buttons, option panel,
+// quit pop-up), menu_scene_purchase.cpp (the store-payment poll).
 
+#include "kit/cc_touch_sprite.h"
 #include "kit/vl_layer.h"
 #include "platform/engine/scene.h"
+
+class ShopScene;
+class VLZoomScrollView;
+
+namespace engine {
+class Label;
+class Node;
+class Sprite;
+}  // namespace engine
 
 class MenuScene : public VlLayer {
 public:
@@ -19,8 +33,58 @@ public:
 
     // (menu: declarations here)
 
+    // --- bar buttons, option panel and quit pop-up (menu_scene_buttons.cpp) -------------------
+    // Every handler follows the click protocol behind the menu's handler gate.
+    bool onClick_rubyback(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_goldback(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_Back(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_Option(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_More(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_Gplus(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_GoShare(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_GoFaceUrl(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_GoYoutube(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_RewardPop(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_Attendance(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_MonsterPedia(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                              bool inside);
+    bool onClick_Challenge(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_Upgrade(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_OptionExit(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_Sound(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_GoZendesk(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_OptionGoFaceUrl(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                 bool inside);
+    bool onClick_Coupon(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_uuid(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_MoreQuit(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    void showOption();
+    void hideOption();
+    // Opens the quit pop-up (the exit button and the Back key).
+    void showQuitPop();
+    void OnClick_Quit_End();
+    void OnClick_Quit_Cancel();
+    // Builds the option panel (its buttons and the sound switch) on hudLayer's level; init calls it.
+    void buildOptionPanel(engine::Node* parent);
+    // (buttons: declarations here)
+
     // (store poll: declarations here)
 
-private:
+    // --- state shared by the menu's parts ------------------------------------------------------
+    bool popUpShown = false;
+    bool serviceShown = false;
+    bool serviceMoving = false;
+    bool optionShown = false;
+    bool quitShown = false;
+    bool tutorOn = false;
+    bool shopCreated = false;
+    ShopScene* shop = nullptr;
+    engine::Node* tutorLayer = nullptr;
+    VLZoomScrollView* worldMapView = nullptr;
+    CCTouchSprite* panelDimBack = nullptr;
+    engine::Sprite* optionPanel = nullptr;
+    CCTouchSprite* soundOnBtn = nullptr;
+    CCTouchSprite* soundOffBtn = nullptr;
     // (menu: members here)
+    // (buttons: members here)
 };
