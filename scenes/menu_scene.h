@@ -64,7 +64,7 @@ public:
     void showQuitPop();
     void OnClick_Quit_End();
     void OnClick_Quit_Cancel();
-    // Builds the option panel (its buttons and the sound switch) on hudLayer's level; init calls it.
+    // Builds the option panel (its dim back, buttons and sound switch) under parent; init calls it.
     void buildOptionPanel(engine::Node* parent);
     // (buttons: declarations here)
 
