@@ -43,6 +43,16 @@ vlutils::WallTime scriptedClock() {
     return now;
 }
 
+void openStore(Phone& phone, const std::string& path) {
+    const bool readable = phone.java().openStore(path);
+    const SimulatedStore& store = phone.java().store();
+    if (!readable) report("store: " + path + " is damaged; read as an empty store");
+    report("store: " + std::to_string(store.pending().size()) + " pending, next payment " +
+           std::to_string(store.nextId()));
+    for (const StorePayment& payment : store.pending())
+        report("store: pending " + std::to_string(payment.id) + " " + payment.productId);
+}
+
 bool readFloat(const std::string& text, float& value) {
     std::istringstream in(text);
     return static_cast<bool>(in >> value) && (in >> std::ws).eof();
@@ -56,6 +66,19 @@ std::vector<std::string> missingContent(const std::string& contentDir) {
     for (const char* file : kStartupFiles)
         if (!std::filesystem::is_regular_file(std::filesystem::path(contentDir) / file, ec)) missing.push_back(file);
     return missing;
+}
+
+bool isInsideDirectory(const std::string& path, const std::string& dir) {
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(std::filesystem::absolute(path), ec);
+    const std::filesystem::path root = std::filesystem::weakly_canonical(std::filesystem::absolute(dir), ec);
+    if (root.empty()) return false;
+    auto f = file.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++f) {
+        if (r->empty()) continue;  // the trailing separator of "dir/"
+        if (f == file.end() || *f != *r) return false;
+    }
+    return true;
 }
 
 std::optional<long long> parseClock(const std::string& text) {
@@ -96,6 +119,8 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& options, st
                 return false;
             }
             options.clock = value;
+        } else if (arg == "--store") {
+            options.storePath = value;
         } else if (arg == "--script") {
             options.scriptPath = value;
         } else if (arg == "--seconds") {
@@ -142,12 +167,20 @@ int runHost(const HostOptions& options, std::ostream& out, std::ostream& errors)
         vlutils::setWallClockSource(&scriptedClock);
     }
 
+    // The phone's store lives apart from the app's data, which the app may lose or rewrite.
+    if (!options.storePath.empty() && isInsideDirectory(options.storePath, files->getWritablePath())) {
+        errors << "grendmoor_host: --store " << options.storePath
+               << " lies inside the app's writable directory; keep the store's file outside it\n";
+        return 2;
+    }
+
     DeviceProfile device;
     device.language = options.language;
     device.country = options.country;
     int code = 0;
     {
         Phone phone(device);
+        if (!options.storePath.empty()) openStore(phone, options.storePath);
         phone.start();
         if (!options.scriptPath.empty()) {
             const bool ok = options.scriptPath == "-" ? runScript(phone, std::cin, out, errors)

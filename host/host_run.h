@@ -15,6 +15,7 @@ struct HostOptions {
     std::string language = "en";
     std::string country = "US";
     std::string clock;               // "YYYY-MM-DD HH:MM:SS" (UTC); empty: the system clock
+    std::string storePath;           // the store's own file; empty: a store in memory for this run
     std::string scriptPath;          // "-" reads standard input
     float seconds = 1.0f;            // virtual seconds to run after the script
     bool tree = false;               // dump the scene tree at the end
@@ -29,6 +30,9 @@ std::optional<long long> parseClock(const std::string& text);
 // Reads the options (argv without the program name). False with a message on `errors` when
 // they do not read.
 bool parseOptions(const std::vector<std::string>& args, HostOptions& options, std::ostream& errors);
+
+// Whether `path` lies inside the directory `dir` (both taken as absolute, without "." or "..").
+bool isInsideDirectory(const std::string& path, const std::string& dir);
 
 // Runs the app once; answers the process's exit code (0 when all went well).
 int runHost(const HostOptions& options, std::ostream& out, std::ostream& errors);
