@@ -1,5 +1,9 @@
 #include "host/host_run.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iomanip>
 #include <filesystem>
@@ -43,6 +47,35 @@ vlutils::WallTime scriptedClock() {
     return now;
 }
 
+// Sets the process's time zone for the run and puts the machine's back after it.
+class ZoneForRun {
+public:
+    explicit ZoneForRun(const std::string& zone) {
+        if (const char* machine = std::getenv("TZ")) saved_ = machine;
+        ::setenv("TZ", zone.c_str(), 1);
+        ::tzset();
+    }
+    ~ZoneForRun() {
+        if (saved_) ::setenv("TZ", saved_->c_str(), 1);
+        else ::unsetenv("TZ");
+        ::tzset();
+    }
+    ZoneForRun(const ZoneForRun&) = delete;
+    ZoneForRun& operator=(const ZoneForRun&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// The device's local time as the app reads it.
+void reportLocalTime(const std::string& zone) {
+    std::tm local{};
+    vlutils::localCalendarNow(local);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    report("clock: local " + std::string(text) + " weekday " + std::to_string(local.tm_wday) + " (" + zone + ")");
+}
+
 void openStore(Phone& phone, const std::string& path) {
     const bool readable = phone.java().openStore(path);
     const SimulatedStore& store = phone.java().store();
@@ -66,6 +99,13 @@ std::vector<std::string> missingContent(const std::string& contentDir) {
     for (const char* file : kStartupFiles)
         if (!std::filesystem::is_regular_file(std::filesystem::path(contentDir) / file, ec)) missing.push_back(file);
     return missing;
+}
+
+bool isTimeZoneText(const std::string& text) {
+    if (text.empty() || text.size() > 64 || text.front() == '/' || text.find("..") != std::string::npos) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("_+-/:,.<>", c) != nullptr;
+    });
 }
 
 bool isInsideDirectory(const std::string& path, const std::string& dir) {
@@ -119,6 +159,13 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& options, st
                 return false;
             }
             options.clock = value;
+        } else if (arg == "--timezone") {
+            if (!isTimeZoneText(value)) {
+                errors << "--timezone wants a time zone such as \"Asia/Seoul\" or \"KST-9\", not \"" << value
+                       << "\"\n";
+                return false;
+            }
+            options.timezone = value;
         } else if (arg == "--store") {
             options.storePath = value;
         } else if (arg == "--script") {
@@ -158,6 +205,9 @@ int runHost(const HostOptions& options, std::ostream& out, std::ostream& errors)
         }
     }
 
+    // The phone's zone, so that its local day is the same on any machine.
+    const ZoneForRun zone(options.timezone);
+
     auto* files = engine::FileUtils::getInstance();
     files->setDefaultResourceRootPath(std::filesystem::absolute(options.contentDir).string());
     files->setSearchPaths({});
@@ -180,6 +230,7 @@ int runHost(const HostOptions& options, std::ostream& out, std::ostream& errors)
     int code = 0;
     {
         Phone phone(device);
+        reportLocalTime(options.timezone);
         if (!options.storePath.empty()) openStore(phone, options.storePath);
         phone.start();
         if (!options.scriptPath.empty()) {

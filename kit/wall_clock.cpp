@@ -22,6 +22,13 @@ std::atomic<WallClockSource> source{&systemClock};
 
 WallTime wallClockNow() { return source.load()(); }
 
+bool localCalendarNow(std::tm& local) {
+    const auto seconds = static_cast<time_t>(wallClockNow().seconds);
+    if (localtime_r(&seconds, &local)) return true;
+    local = std::tm{};
+    return false;
+}
+
 void setWallClockSource(WallClockSource replacement) { source.store(replacement ? replacement : &systemClock); }
 
 }  // namespace vlutils
