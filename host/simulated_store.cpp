@@ -85,7 +85,8 @@ bool SimulatedStore::parse(const std::string& text, std::deque<StorePayment>& pe
             pending.push_back({id, words[1]});
         } else {
             // An id at the head of a line that does not read still counts as used.
-            if (!words.empty() && readId(words[0], id)) after = std::max<long long>(after, static_cast<long long>(id) + 1);
+            if (!words.empty() && readId(words[0], id))
+                after = std::max<long long>(after, static_cast<long long>(id) + 1);
             damaged = true;
         }
     }

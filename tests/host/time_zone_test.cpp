@@ -36,7 +36,8 @@ TEST_F(TimeZoneLaunchTest, ThePhonesLocalDayFollowsTheClockInTheZoneTheRunSets) 
 TEST(TimeZoneOptionTest, OnlyAZoneNameOrRuleReads) {
     for (const char* good : {"UTC", "Asia/Seoul", "KST-9", "America/Argentina/Buenos_Aires", "<+0330>-3:30"})
         EXPECT_TRUE(isTimeZoneText(good)) << good;
-    for (const char* bad : {"", "/etc/passwd", "../../x", "Asia/Seoul;rm", "a b"}) EXPECT_FALSE(isTimeZoneText(bad)) << bad;
+    for (const char* bad : {"", "/etc/passwd", "../../x", "Asia/Seoul;rm", "a b"})
+        EXPECT_FALSE(isTimeZoneText(bad)) << bad;
 }
 
 }  // namespace

@@ -6,16 +6,20 @@
 #include <vector>
 
 #include "app/loading_layer.h"
+#include "app/more_manager.h"
+#include "app/safe_file_name.h"
 #include "gamedata/event_data.h"
 #include "gamedata/game_raw_data.h"
 #include "platform/audio/audio_engine.h"
 #include "platform/engine/director.h"
+#include "platform/engine/file_utils.h"
 #include "platform/engine/label.h"
 #include "platform/engine/sprite.h"
 #include "platform/engine/transition.h"
 #include "scenes/event_scene.h"
 #include "scenes/menu_scene.h"
 #include "scenes/more_scene.h"
+#include "tests/platform/engine/file_fixtures.h"
 #include "tests/scenes/front_end_fixture.h"
 
 namespace {
@@ -36,6 +40,9 @@ protected:
         freshOverlay();
     }
     void TearDown() override {
+        MoreManager::closeInstance();
+        MoreManager::setImageCheckForTests(nullptr);
+        if (!savedWritable.empty()) engine::FileUtils::getInstance()->setWritablePath(savedWritable);
         FrontEndTest::TearDown();
         for (LoadingLayer* old : oldOverlays) engine::safeRelease(old);
     }
@@ -78,8 +85,38 @@ protected:
         manager->gameRawData->eventList.push_back(event);
     }
 
+    // The promotion's catalogue of 12 games with every picture already downloaded, shown to
+    // every player: the more-games list may show.
+    void promotionReady() {
+        MoreManager::closeInstance();
+        MoreManager::setImageCheckForTests([](const std::string&) { return true; });
+        savedWritable = engine::FileUtils::getInstance()->getWritablePath();
+        engine::FileUtils::getInstance()->setWritablePath(downloads.path());
+        std::string json = "{\"RATE\":100,\"PACKAGE\":[";
+        const char* pictures[] = {"BG_IMG_URL_COL", "GOTIT_IMG_URL", "ICONBACK_IMG_URL",
+                                  "MORE_IMG_URL",   "START_IMG_URL", "X_IMG_URL"};
+        auto downloaded = [&](const std::string& address) {
+            downloads.write(safeFileNameOfAddress(address), "picture");
+            return address;
+        };
+        for (int i = 0; i < MoreManager::kIconCount; ++i) {
+            if (i) json += ",";
+            json += "{\"AOS_PACKAGE\":\"com.other.game" + std::to_string(i) + "\",\"IMG_URL\":\"" +
+                    downloaded("http://cdn.test/icon" + std::to_string(i)) +
+                    "\",\"AOS_ALLOW_CONTRY_CODE\":\"empty\",\"AOS_DENY_CONTRY_CODE\":\"empty\"}";
+        }
+        json += "]";
+        for (const char* key : pictures)
+            json += std::string(",\"") + key + "\":\"" + downloaded(std::string("http://cdn.test/") + key) + "\"";
+        json += "}";
+        MoreManager::getInstance()->setMoreJson(json);
+        ASSERT_TRUE(MoreManager::getInstance()->isReady());
+    }
+
     LoadingLayer* overlay = nullptr;
     std::vector<LoadingLayer*> oldOverlays;
+    engine_test::TempDir downloads;
+    std::string savedWritable;
 };
 
 TEST_F(TitleTest, TitleDropsInThenTheStartTextBlinksWithItsSoundAndTheMusic) {
@@ -163,6 +200,30 @@ TEST_F(TitleTest, LeavesByTheLaunchCountAndTheStoryOfEventZero) {
         }
         EXPECT_EQ(leaveSounds(), 1);
         audio::AudioEngine::getInstance()->clearCallLog();
+    }
+}
+
+TEST_F(TitleTest, FromTheSecondLaunchAReadyPromotionOpensTheMoreGamesScreenFromTheTitle) {
+    promotionReady();
+    const struct {
+        int launches;
+        const char* next;
+        bool fromTitle;
+    } cases[] = {{2, "MoreScene", true}, {1, "", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.launches);
+        manager->setPlayCnt(c.launches);
+        manager->eventIndex = 5;
+        freshOverlay();
+        TitleScene* title = enter<TitleScene>(TitleScene::scene());
+        ASSERT_NE(title, nullptr);
+        run(0.1f);
+        tap(engine::Vec2(640.0f, 360.0f));
+        run(kFrame);
+        EXPECT_EQ(manager->eventIndex, 0);
+        EXPECT_EQ(MoreScene::bLaunchFromTitle, c.fromTitle);
+        if (std::string(c.next).empty()) EXPECT_EQ(overlay->getLoadingId(), LoadingLayer::kMenuScreen);
+        else EXPECT_EQ(nextScreen(), c.next);
     }
 }
 
