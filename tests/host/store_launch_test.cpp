@@ -42,5 +42,20 @@ TEST_F(StoreLaunchTest, AStoreInsideTheWritableDirectoryOrAProductThatIsNotAWord
     EXPECT_NE(errors.find("script line 1"), std::string::npos) << errors;
 }
 
+TEST(StoreOptionTest, TheStoreIsInsideTheWritableDirectoryOnlyUnderIt) {
+    const struct {
+        const char* path;
+        const char* dir;
+        bool inside;
+    } cases[] = {
+        {"/tmp/phone/store.txt", "/tmp/phone/", true},
+        {"/tmp/phone/a/../store.txt", "/tmp/phone", true},
+        {"/tmp/phone-store.txt", "/tmp/phone/", false},
+        {"/tmp/phonex/store.txt", "/tmp/phone", false},
+        {"/tmp/phone/../store.txt", "/tmp/phone/", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isInsideDirectory(c.path, c.dir), c.inside) << c.path << " in " << c.dir;
+}
+
 }  // namespace
 }  // namespace host
