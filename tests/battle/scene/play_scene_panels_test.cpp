@@ -3,13 +3,11 @@
 // and enemy panels.
 
 #include <gtest/gtest.h>
-#include <json/value.h>
 
 #include <limits>
 #include <algorithm>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "app/app_manager.h"
@@ -30,8 +28,6 @@
 #include "gamedata/tower_data.h"
 #include "kit/cc_tiled_sprite.h"
 #include "kit/cc_touch_sprite.h"
-#include "kit/json_text.h"
-#include "platform/android/java_handlers.h"
 #include "platform/engine/file_utils.h"
 #include "platform/engine/label.h"
 #include "platform/engine/sprite.h"
@@ -454,20 +450,6 @@ TEST_F(PanelsTest, EnemyKindWithoutSpriteRecordIsShownWithoutPortrait) {
 
 namespace {
 
-// The achievements sent to the game service since the last look.
-std::vector<std::pair<std::string, int>> sentAchievements() {
-    std::vector<std::pair<std::string, int>> sent;
-    for (const android::JavaCall& call : android::JavaHandlers::instance().calls()) {
-        if (call.methodName != "vlPlayGameMessage" || call.args.empty()) continue;
-        const auto* text = std::get_if<std::string>(&call.args[0].value);
-        Json::Value command;
-        if (text && parseJsonText(*text, command) && command["cmd"].asString() == "unlockachivement")
-            sent.emplace_back(command["value"].asString(), command["subvalue"].asInt());
-    }
-    android::JavaHandlers::instance().clearCalls();
-    return sent;
-}
-
 class ManaRefillTest : public PanelsTest {
 protected:
     void SetUp() override {
@@ -539,10 +521,10 @@ TEST_F(ManaRefillTest, EachRefillPaysItsPriceFillsManaAndIsCountedUntilARetrySta
 TEST_F(ManaRefillTest, TheTwoHundredthRefillSendsItsAchievement) {
     manager->saveData->setAppData(0, 2, 5000.0f);
     manager->saveData->setAppData(9, 14, 199.0f);
-    sentAchievements();
+    play_scene_test::clearSent();
     buy();
     const std::vector<std::pair<std::string, int>> expected = {{"achievement_11_200manarefill", 200}};
-    EXPECT_EQ(sentAchievements(), expected);
+    EXPECT_EQ(play_scene_test::sentAchievements(), expected);
 }
 
 TEST_F(ManaRefillTest, BuyAtFullManaOnlyClosesThePopUp) {
