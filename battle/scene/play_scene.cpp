@@ -336,6 +336,11 @@ const char* PlayScene::stageMusic(int mode, int stage) {
 
 void PlayScene::stopGame() {
     if (stageSolver) stageSolver->stopGame();
+    // Nothing of the stopped battle stays open; the new-enemy button follows the queue the stop
+    // emptied.
+    if (towerConstructPop) towerConstructPop->hideTowerConst();
+    hideManaRefillPop();
+    refreshEnemyPediaInfo();
 }
 
 void PlayScene::goToMenu(bool unused) {

@@ -18,6 +18,7 @@
 #include "battle/rules/stage_solver.h"
 #include "battle/scene/play_scene.h"
 #include "battle/scene/play_scene_helpers.h"
+#include "battle/scene/tower_construct_pop.h"
 #include "battle/units/enemy.h"
 #include "battle/units/tower.h"
 #include "gamedata/enemy_data.h"
@@ -292,6 +293,31 @@ TEST_F(PanelsTest, NewEnemyButtonShowsTheQueuedKindsAndHidesWhenNoneWait) {
     solver->addEnemy(enemy_kind_wolf, -1, 0, &squad, engine::Vec2(1, 1), 0);
     EXPECT_TRUE(screen->newEnemyButton->isVisible());
     EXPECT_EQ(textOf(screen->newEnemyCountLabel), "1");
+}
+
+TEST_F(PanelsTest, StoppingTheBattleClosesItsPopUpsAndTheNewEnemyButton) {
+    // The ring, the refill pop-up and the monster book open over the battle, two kinds queued.
+    screen->towerConstructPop->showTowerConst(solver->stageData->towerPointList.at(0), 0, false);
+    ASSERT_TRUE(screen->towerConstructPop->shown);
+    screen->showManaRefillPop();
+    solver->enemyPediaList = {manager->gameRawData->getEnemyData(enemy_kind_orc),
+                              manager->gameRawData->getEnemyData(enemy_kind_wolf)};
+    screen->refreshEnemyPediaInfo();
+    ASSERT_TRUE(screen->newEnemyButton->isVisible());
+    screen->showMonPediaPop();
+    ASSERT_TRUE(screen->monPediaLayer->isVisible());
+
+    // As a continue, a retry or a way out stops it.
+    screen->stopGame();
+    EXPECT_FALSE(screen->towerConstructPop->shown);
+    EXPECT_FALSE(screen->manaRefillPop->isVisible());
+    EXPECT_TRUE(screen->manaButton->isVisible());
+    EXPECT_FALSE(screen->popLayer->isVisible());
+    EXPECT_FALSE(screen->monPediaLayer->isVisible());
+    // The stop dropped the queue: the button offers no kind the book no longer holds.
+    EXPECT_TRUE(solver->enemyPediaList.empty());
+    EXPECT_FALSE(screen->newEnemyButton->isVisible());
+    EXPECT_FALSE(manager->messageHold);
 }
 
 TEST_F(PanelsTest, BookClosesWithEitherButtonAndTheBattleGoesOn) {
