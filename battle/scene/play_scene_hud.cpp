@@ -570,7 +570,8 @@ bool PlayScene::onClick_BlackBack(engine::Ref* sender, engine::Touch* touch, tag
     (void)sender;
     (void)touch;
     (void)tag;
-    return touchesOn(this) && inside && id >= CLICK_EVENT_BEGAN && id <= CLICK_EVENT_ENDED;
+    // Only swallows the touch: the release claims it too, with nothing to do.
+    return answerBeforeRelease(this, id, inside).value_or(true);
 }
 
 bool PlayScene::onClick_PopBlackBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
