@@ -1,6 +1,7 @@
-// The Back key and the pause button against what holds the battle: play, the pause pop-up, a
-// pop-up of the pop layer, the end of the battle and its result, each with the shop open over it
-// or not, and the app going to the background and coming back in between.
+// The Back key and the pause button against what holds the battle: play, the pause pop-up (with
+// a confirmation open on it or not), a pop-up of the pop layer, the end of the battle and its
+// result, each with the shop open over it or not, and the app going to the background and coming
+// back in between.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "battle/rules/stage_solver.h"
 #include "battle/scene/pause_layer.h"
 #include "battle/scene/play_scene.h"
+#include "kit/cc_pop_layer.h"
 #include "platform/engine/director.h"
 #include "platform/engine/event.h"
 #include "platform/engine/gl_view.h"
@@ -54,7 +56,7 @@ protected:
 };
 
 TEST_F(PlaySceneBackTest, BackAndThePauseButtonAgainstWhatHoldsTheBattle) {
-    enum Held { Playing, Paused, PopUp, Won, Finished };
+    enum Held { Playing, Paused, Confirming, PopUp, Won, Finished };
     enum Input { Back, PauseButton };
     const struct {
         const char* name;
@@ -64,6 +66,7 @@ TEST_F(PlaySceneBackTest, BackAndThePauseButtonAgainstWhatHoldsTheBattle) {
         // Expected.
         int state;
         bool pausePopUp, popUp, shopAfter, runs, leaves;
+        bool confirmation = false;
     } cases[] = {
         {"play: Back pauses", Playing, false, false, Back, GameData::State_Paused, true, false, false, false, false},
         {"play: the button pauses", Playing, false, false, PauseButton, GameData::State_Paused, true, false, false,
@@ -88,6 +91,13 @@ TEST_F(PlaySceneBackTest, BackAndThePauseButtonAgainstWhatHoldsTheBattle) {
          false, true, false},
         {"pause, away and back: the button is under the pause pop-up", Paused, false, true, PauseButton,
          GameData::State_Paused, true, false, false, false, false},
+        // Back on a confirmation answers No; the pause pop-up, its keys off under it, stays.
+        {"a confirmation on the pause: Back answers No and the pause holds", Confirming, false, false, Back,
+         GameData::State_Paused, true, false, false, false, false},
+        {"a confirmation on the pause, away and back: Back answers No", Confirming, false, true, Back,
+         GameData::State_Paused, true, false, false, false, false},
+        {"a confirmation on the pause: the button is under it", Confirming, false, false, PauseButton,
+         GameData::State_Paused, true, false, false, false, false, true},
         {"pop-up: Back closes it and play goes on", PopUp, false, false, Back, GameData::State_Playing, false, false,
          false, true, false},
         {"pop-up: the button is under it", PopUp, false, false, PauseButton, GameData::State_Paused, false, true,
@@ -140,7 +150,13 @@ TEST_F(PlaySceneBackTest, BackAndThePauseButtonAgainstWhatHoldsTheBattle) {
         ASSERT_TRUE(battleRuns(screen));
         switch (c.held) {
             case Paused:
+            case Confirming:
                 tap(screen->pauseButton);
+                if (c.held == Confirming) {
+                    screen->pauseLayer->OnClick_Menu(nullptr, nullptr, CLICK_EVENT_BEGAN, 0, true);
+                    screen->pauseLayer->OnClick_Menu(nullptr, nullptr, CLICK_EVENT_ENDED, 0, true);
+                    ASSERT_NE(screen->pauseLayer->confirmation(), nullptr);
+                }
                 break;
             case PopUp:
                 screen->showPopLayer(1);
@@ -174,6 +190,7 @@ TEST_F(PlaySceneBackTest, BackAndThePauseButtonAgainstWhatHoldsTheBattle) {
         EXPECT_EQ(screen->popLayer->isVisible(), c.popUp);
         EXPECT_EQ(shopOnStack(screen), c.shopAfter);
         EXPECT_EQ(screen->shopOpen, c.shopAfter);
+        EXPECT_EQ(screen->pauseLayer->confirmation() != nullptr, c.confirmation);
         EXPECT_EQ(battleRuns(screen), c.runs);
         EXPECT_EQ(manager->loadingLayer->getParent() == screen &&
                       manager->loadingLayer->getLoadingId() == LoadingLayer::kMenuScreen,
