@@ -47,11 +47,11 @@ protected:
         return false;
     }
     // The battle's rules take their steps: the wave clock, running since the first wave call,
-    // moves on.
+    // moves (or starts the next wave over).
     bool battleRuns(PlayScene* screen) {
         const float clock = screen->stageSolver->waveClock;
         run(0.1f);
-        return screen->stageSolver->waveClock > clock;
+        return screen->stageSolver->waveClock != clock;
     }
 };
 
