@@ -27,11 +27,9 @@ constexpr float kAnswerY = 89.0f;
 const engine::Vec2 kConfirmationPanelPosition(1006.0f, 360.0f);
 constexpr int kBannerPlacement = 0;
 
+using play_scene::answerBeforeRelease;
 using play_scene::appManager;
 using play_scene::playClick;
-
-// The click protocol's gate: refused while a confirmation holds this pop-up's touches.
-bool clickClaimed(const VlLayer* layer, bool inside) { return play_scene::touchesOn(layer) && inside; }
 
 }  // namespace
 
@@ -98,16 +96,15 @@ void PauseLayer::showSoundSetting(bool on) {
 }
 
 bool PauseLayer::OnClick_Continue(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID id, int, bool inside) {
-    if (!clickClaimed(this, inside)) return false;
-    if (id != CLICK_EVENT_ENDED) return true;
+    // A confirmation open over the pop-up holds its touches.
+    if (const auto answer = answerBeforeRelease(this, id, inside)) return *answer;
     playClick();
     OnClick_Hide_End();
     return true;
 }
 
 bool PauseLayer::OnClick_Sound(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID id, int, bool inside) {
-    if (!clickClaimed(this, inside)) return false;
-    if (id != CLICK_EVENT_ENDED) return true;
+    if (const auto answer = answerBeforeRelease(this, id, inside)) return *answer;
     AppManager* manager = appManager();
     if (!manager) return true;
     const bool on = !manager->getSoundOn();
@@ -125,16 +122,14 @@ bool PauseLayer::OnClick_Sound(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID i
 }
 
 bool PauseLayer::OnClick_Menu(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID id, int, bool inside) {
-    if (!clickClaimed(this, inside)) return false;
-    if (id != CLICK_EVENT_ENDED) return true;
+    if (const auto answer = answerBeforeRelease(this, id, inside)) return *answer;
     playClick();
     askConfirmation("gamegiveup", &PlayScene::OnClick_Pause_GoMenu);
     return true;
 }
 
 bool PauseLayer::OnClick_Retry(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID id, int, bool inside) {
-    if (!clickClaimed(this, inside)) return false;
-    if (id != CLICK_EVENT_ENDED) return true;
+    if (const auto answer = answerBeforeRelease(this, id, inside)) return *answer;
     playClick();
     askConfirmation("gameretry", &PlayScene::gameRetry);
     return true;

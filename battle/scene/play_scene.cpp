@@ -267,7 +267,9 @@ void PlayScene::onResume() {
     // has closed.
     if (shopOpen && !shopOnLayerStack()) {
         shopOpen = false;
-        if (stageSolver) stageSolver->resumeGame();
+        // A pause the shop opened over (the pause pop-up, a pop-up of the pop layer) outlasts it.
+        const GameData* game = stageSolver ? stageSolver->gameData : nullptr;
+        if (stageSolver && !(game && game->state == GameData::State_Paused)) stageSolver->resumeGame();
     }
 }
 
@@ -334,6 +336,11 @@ const char* PlayScene::stageMusic(int mode, int stage) {
 
 void PlayScene::stopGame() {
     if (stageSolver) stageSolver->stopGame();
+    // Nothing of the stopped battle stays open; the new-enemy button follows the queue the stop
+    // emptied.
+    if (towerConstructPop) towerConstructPop->hideTowerConst();
+    hideManaRefillPop();
+    refreshEnemyPediaInfo();
 }
 
 void PlayScene::goToMenu(bool unused) {

@@ -1,7 +1,10 @@
 #pragma once
 // Small helpers shared by the battle screen's source files.
 
+#include <optional>
+
 #include "app/app_manager.h"
+#include "kit/cc_touch_sprite.h"
 #include "kit/vl_layer.h"
 #include "platform/engine/actions_interval.h"
 #include "platform/engine/node.h"
@@ -17,6 +20,15 @@ inline AppManager* appManager() { return AppManager::sharedAppManager(); }
 // The click protocol's gate: nothing while a modal layer holds the screen's touches.
 inline bool touchesOn(const VlLayer* screen) {
     return screen->getTouchListener() && screen->getTouchListener()->isEnabled();
+}
+
+// The click protocol's usual answers before a button acts: refused while a modal layer holds the
+// screen's touches or the finger is outside, claimed at touch-down and each move. Nothing at the
+// release, where the handler acts.
+inline std::optional<bool> answerBeforeRelease(const VlLayer* screen, tagCLICK_EVENT_ID id, bool inside) {
+    if (!touchesOn(screen) || !inside) return false;
+    if (id != CLICK_EVENT_ENDED) return true;
+    return std::nullopt;
 }
 
 inline void playClick() {

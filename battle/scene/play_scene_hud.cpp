@@ -30,6 +30,7 @@
 
 using play_scene::appManager;
 using play_scene::playClick;
+using play_scene::answerBeforeRelease;
 using play_scene::touchesOn;
 using play_scene::isBattleMode;
 
@@ -388,8 +389,7 @@ bool PlayScene::OnClick_stage_wavestart(engine::Ref* sender, engine::Touch* touc
                                         bool inside) {
     (void)sender;
     (void)tag;
-    if (!touchesOn(this) || !inside) return false;
-    if (id != CLICK_EVENT_ENDED) return true;
+    if (const auto answer = answerBeforeRelease(this, id, inside)) return *answer;
     if (!waveCallArmed) {
         // The first tap only arms the call: the icons show the check at the next refresh.
         waveCallArmed = true;
@@ -522,8 +522,7 @@ bool PlayScene::OnClick_stage_gamespeed(engine::Ref* sender, engine::Touch* touc
     (void)sender;
     (void)touch;
     (void)tag;
-    if (!touchesOn(this) || !inside) return false;
-    if (id != CLICK_EVENT_ENDED) return true;
+    if (const auto answer = answerBeforeRelease(this, id, inside)) return *answer;
     playClick();
     const int speed = stageSolver && stageSolver->speedIndex == 0 ? 1 : 0;
     if (stageSolver) stageSolver->speedIndex = speed;
@@ -541,8 +540,7 @@ bool PlayScene::OnClick_stage_auto(engine::Ref* sender, engine::Touch* touch, ta
     (void)sender;
     (void)touch;
     (void)tag;
-    if (!touchesOn(this) || !inside) return false;
-    if (id != CLICK_EVENT_ENDED) return true;
+    if (const auto answer = answerBeforeRelease(this, id, inside)) return *answer;
     playClick();
     if (stageSolver) {
         const bool on = !stageSolver->autoOn;
@@ -559,10 +557,9 @@ bool PlayScene::OnClick_Pause(engine::Ref* sender, engine::Touch* touch, tagCLIC
     (void)sender;
     (void)touch;
     (void)tag;
-    if (!touchesOn(this) || !inside) return false;
     const GameData* game = stageSolver ? stageSolver->gameData : nullptr;
     if (!game || game->state < GameData::State_Playing || game->state > 7) return false;
-    if (id != CLICK_EVENT_ENDED) return true;
+    if (const auto answer = answerBeforeRelease(this, id, inside)) return *answer;
     playClick();
     setPaues(true);
     return true;
@@ -573,7 +570,8 @@ bool PlayScene::onClick_BlackBack(engine::Ref* sender, engine::Touch* touch, tag
     (void)sender;
     (void)touch;
     (void)tag;
-    return touchesOn(this) && inside && id >= CLICK_EVENT_BEGAN && id <= CLICK_EVENT_ENDED;
+    // Only swallows the touch: the release claims it too, with nothing to do.
+    return answerBeforeRelease(this, id, inside).value_or(true);
 }
 
 bool PlayScene::onClick_PopBlackBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,

@@ -36,7 +36,7 @@
 using play_scene::appManager;
 using play_scene::addSprite;
 using play_scene::playClick;
-using play_scene::touchesOn;
+using play_scene::answerBeforeRelease;
 using play_scene::isBattleMode;
 
 namespace {
@@ -261,11 +261,9 @@ bool PlayScene::onClick_TowerOpenPopClose(engine::Ref* sender, engine::Touch* to
     (void)sender;
     (void)touch;
     (void)tag;
-    if (!touchesOn(this)) return false;
-    if (id == CLICK_EVENT_ENDED && inside) {
-        playClick();
-        hideTowerOpenPop();
-    }
+    if (const auto answer = answerBeforeRelease(this, id, inside)) return *answer;
+    playClick();
+    hideTowerOpenPop();
     return true;
 }
 
@@ -360,10 +358,9 @@ bool PlayScene::OnClick_manaRefill_PopOpen(engine::Ref* sender, engine::Touch* t
     (void)sender;
     (void)touch;
     (void)tag;
-    if (!touchesOn(this) || !inside) return false;
     // Mana is bought only once the battle runs.
     if (!stageSolver || !stageSolver->waveStarted) return false;
-    if (id != CLICK_EVENT_ENDED) return true;
+    if (const auto answer = answerBeforeRelease(this, id, inside)) return *answer;
     playClick();
     AppManager* manager = appManager();
     const float maxMana = manager ? manager->saveData->getAppData(1, 1) : 0.0f;
@@ -382,9 +379,8 @@ bool PlayScene::OnClick_manaRefill(engine::Ref* sender, engine::Touch* touch, ta
     (void)sender;
     (void)touch;
     (void)tag;
-    if (!touchesOn(this) || !inside) return false;
     if (!stageSolver || !stageSolver->waveStarted) return false;
-    if (id != CLICK_EVENT_ENDED) return true;
+    if (const auto answer = answerBeforeRelease(this, id, inside)) return *answer;
     AppManager* manager = appManager();
     const float maxMana = manager ? manager->saveData->getAppData(1, 1) : 0.0f;
     const float mana = stageSolver->stageData ? stageSolver->stageData->getMana() : maxMana;
@@ -438,9 +434,8 @@ bool PlayScene::OnClick_manaRefillClose(engine::Ref* sender, engine::Touch* touc
     (void)sender;
     (void)touch;
     (void)tag;
-    if (!touchesOn(this) || !inside) return false;
     if (!stageSolver || !stageSolver->waveStarted) return false;
-    if (id != CLICK_EVENT_ENDED) return true;
+    if (const auto answer = answerBeforeRelease(this, id, inside)) return *answer;
     playClick();
     hideManaRefillPop();
     refreshUI();
@@ -478,8 +473,7 @@ bool PlayScene::OnClick_Enemy_new(engine::Ref* sender, engine::Touch* touch, tag
     (void)sender;
     (void)touch;
     (void)tag;
-    if (!touchesOn(this) || !inside) return false;
-    if (id != CLICK_EVENT_ENDED) return true;
+    if (const auto answer = answerBeforeRelease(this, id, inside)) return *answer;
     playClick();
     showMonPediaPop();
     return true;
@@ -599,8 +593,7 @@ bool PlayScene::onClick_MonPopClose(engine::Ref* sender, engine::Touch* touch, t
     (void)sender;
     (void)touch;
     (void)tag;
-    if (!touchesOn(this) || !inside) return false;
-    if (id != CLICK_EVENT_ENDED) return true;
+    if (const auto answer = answerBeforeRelease(this, id, inside)) return *answer;
     playClick();
     if (stageSolver) stageSolver->checkEnemyPediaList();
     hideMonPediaPop();
@@ -612,8 +605,7 @@ bool PlayScene::onClick_MonPopOk(engine::Ref* sender, engine::Touch* touch, tagC
     (void)sender;
     (void)touch;
     (void)tag;
-    if (!touchesOn(this) || !inside) return false;
-    if (id != CLICK_EVENT_ENDED) return true;
+    if (const auto answer = answerBeforeRelease(this, id, inside)) return *answer;
     playClick();
     if (changeMonsterInfo()) return true;
     if (stageSolver) stageSolver->checkEnemyPediaList();

@@ -30,7 +30,7 @@
 #include "platform/skeleton/skeleton_animation.h"
 
 using play_scene::appManager;
-using play_scene::touchesOn;
+using play_scene::answerBeforeRelease;
 using play_scene::playClick;
 using play_scene::addSprite;
 using play_scene::centreOf;
@@ -377,11 +377,9 @@ bool PlayScene::onClick_RewardPop(engine::Ref* sender, engine::Touch* touch, tag
     (void)sender;
     (void)touch;
     (void)tag;
-    if (!touchesOn(this)) return false;
-    if (id == CLICK_EVENT_ENDED && inside) {
-        playClick();
-        onClickReward();
-    }
+    if (const auto answer = answerBeforeRelease(this, id, inside)) return *answer;
+    playClick();
+    onClickReward();
     return true;
 }
 
@@ -508,8 +506,7 @@ bool PlayScene::OnClick_playerresult_menu(engine::Ref* sender, engine::Touch* to
     (void)sender;
     (void)touch;
     (void)tag;
-    if (!touchesOn(this)) return false;
-    if (id != CLICK_EVENT_ENDED || !inside) return true;
+    if (const auto answer = answerBeforeRelease(this, id, inside)) return *answer;
     playClick();
     hideAll({resultMenuButton, resultRetryButton, resultNextButton, resultContinueButton});
     OnClick_Menu_End();
@@ -521,8 +518,7 @@ bool PlayScene::OnClick_playerresult_next(engine::Ref* sender, engine::Touch* to
     (void)sender;
     (void)touch;
     (void)tag;
-    if (!touchesOn(this)) return false;
-    if (id != CLICK_EVENT_ENDED || !inside) return true;
+    if (const auto answer = answerBeforeRelease(this, id, inside)) return *answer;
     playClick();
     if (!isBattleMode(m_gamemode)) return true;
     if (spendDueFullAd())
@@ -538,8 +534,7 @@ bool PlayScene::OnClick_playerresult_retry(engine::Ref* sender, engine::Touch* t
     (void)sender;
     (void)touch;
     (void)tag;
-    if (!touchesOn(this)) return false;
-    if (id != CLICK_EVENT_ENDED || !inside) return true;
+    if (const auto answer = answerBeforeRelease(this, id, inside)) return *answer;
     playClick();
     if (!isBattleMode(m_gamemode)) return true;
     if (spendDueFullAd()) {
@@ -564,8 +559,7 @@ bool PlayScene::OnClick_playerresult_continue(engine::Ref* sender, engine::Touch
     (void)sender;
     (void)touch;
     (void)tag;
-    if (!touchesOn(this)) return false;
-    if (id != CLICK_EVENT_ENDED || !inside) return true;
+    if (const auto answer = answerBeforeRelease(this, id, inside)) return *answer;
     playClick();
     AppManager* manager = appManager();
     if (!isBattleMode(m_gamemode) || !stageSolver || !manager || !manager->saveData) return true;

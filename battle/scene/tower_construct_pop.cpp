@@ -12,6 +12,7 @@
 #include "battle/rules/stage_solver.h"
 #include "battle/rules/tower_back_ground_info.h"
 #include "battle/scene/play_scene.h"
+#include "battle/scene/play_scene_helpers.h"
 #include "battle/units/tower.h"
 #include "gamedata/game_raw_data.h"
 #include "gamedata/tower_basic_lv_up_data.h"
@@ -612,8 +613,8 @@ bool TowerConstructPop::OnClick_towerConstruct(engine::Ref* sender, engine::Touc
                                                int tag, bool inside) {
     (void)touch;
     (void)tag;
-    if (!scene || !scene->getTouchListener() || !scene->getTouchListener()->isEnabled() || !inside) return false;
-    if (id != CLICK_EVENT_ENDED) return true;
+    if (!scene) return false;
+    if (const auto answer = play_scene::answerBeforeRelease(scene, id, inside)) return *answer;
     const engine::Node* node = dynamic_cast<engine::Node*>(sender);
     const int button = node ? node->getTag() : tag;
     if (button < 0 || button >= kButtonCount) return true;
@@ -635,8 +636,8 @@ bool TowerConstructPop::OnClick_towersell(engine::Ref* sender, engine::Touch* to
     (void)sender;
     (void)touch;
     (void)tag;
-    if (!scene || !scene->getTouchListener() || !scene->getTouchListener()->isEnabled() || !inside) return false;
-    if (id != CLICK_EVENT_ENDED) return true;
+    if (!scene) return false;
+    if (const auto answer = play_scene::answerBeforeRelease(scene, id, inside)) return *answer;
     playSound("TOWER_SELL");
     if (selectedButton != kSellTag) {
         if (rangeNext) rangeNext->setVisible(false);

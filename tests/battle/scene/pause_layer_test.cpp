@@ -68,14 +68,6 @@ protected:
     }
     static int clicks() { return audioCalls("playEffect", "mfx/btn_click.wav"); }
 
-    // The banner advertisement's calls to the platform since the last look.
-    static int javaCalls(const std::string& method) {
-        int count = 0;
-        for (const android::JavaCall& call : android::JavaHandlers::instance().calls())
-            count += call.methodName == method ? 1 : 0;
-        return count;
-    }
-
     // The button of the open confirmation with that name.
     static CCTouchSprite* answer(PauseLayer* pause, const char* name) {
         CCPopLayer* pop = pause->confirmation();

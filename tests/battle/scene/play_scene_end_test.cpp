@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <json/value.h>
-
 #include <map>
 #include <set>
 #include <string>
@@ -20,7 +18,6 @@
 #include "battle/rules/stage_solver.h"
 #include "battle/scene/play_scene.h"
 #include "kit/cc_pop_layer.h"
-#include "kit/json_text.h"
 #include "platform/android/java_handlers.h"
 #include "platform/engine/file_utils.h"
 #include "scenes/shop_scene.h"
@@ -29,6 +26,8 @@
 namespace {
 
 using play_scene_test::kFrame;
+using play_scene_test::sentCommandNames;
+using Event = play_scene_test::BattleEvent;
 using Record = std::tuple<int, int, int>;  // mode, level, stage
 
 class PlaySceneEndTest : public play_scene_test::PlaySceneTest {
@@ -98,35 +97,6 @@ protected:
         for (const auto& [key, value] : after)
             if (before.at(key) != value) diff[key] = value;
         return diff;
-    }
-
-    // The analytics events sent since the last look: event, level_stage and score.
-    struct Event {
-        std::string name, stage;
-        long long score;
-        bool operator==(const Event& o) const { return name == o.name && stage == o.stage && score == o.score; }
-    };
-    static std::vector<Event> sentEvents() {
-        std::vector<Event> events;
-        for (const android::JavaCall& call : android::JavaHandlers::instance().calls()) {
-            if (call.methodName != "sendAnalytics" || call.args.size() < 2) continue;
-            const auto* name = std::get_if<std::string>(&call.args[0].value);
-            const auto* body = std::get_if<std::string>(&call.args[1].value);
-            Json::Value root;
-            if (!name || !body || !parseJsonText(*body, root)) continue;
-            events.push_back({*name, root["params"][0]["value"].asString(), root["params"][1]["value"].asInt64()});
-        }
-        return events;
-    }
-    static std::vector<std::string> sentCommandNames() {
-        std::vector<std::string> names;
-        for (const android::JavaCall& call : android::JavaHandlers::instance().calls()) {
-            if (call.methodName != "vlPlayGameMessage" || call.args.empty()) continue;
-            const auto* text = std::get_if<std::string>(&call.args[0].value);
-            Json::Value command;
-            if (text && parseJsonText(*text, command)) names.push_back(command["cmd"].asString());
-        }
-        return names;
     }
 
     // The battle stopped and rated as state 12 does it, at the next check.
@@ -300,7 +270,7 @@ TEST_F(PlaySceneEndTest, TheEndOfABattleRatesRecordsAndRewardsByModeAndOutcome) 
         EXPECT_EQ(manager->getGameOverPlayCnt(), c.gameOvers);
         EXPECT_EQ(static_cast<int>(save.getAppData(0, 4)), c.trial);
         EXPECT_EQ(screen->storyAfterClear, c.story);
-        EXPECT_EQ(sentEvents(), c.events);
+        EXPECT_EQ(play_scene_test::sentBattleEvents(), c.events);
         // The leaderboards: kills after a stage win or any loss, the endless total after an endless end.
         const std::vector<std::string> commands = sentCommandNames();
         auto sent = [&](const char* cmd) { return std::count(commands.begin(), commands.end(), cmd); };

@@ -3,13 +3,11 @@
 // and enemy panels.
 
 #include <gtest/gtest.h>
-#include <json/value.h>
 
 #include <limits>
 #include <algorithm>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "app/app_manager.h"
@@ -20,6 +18,7 @@
 #include "battle/rules/stage_solver.h"
 #include "battle/scene/play_scene.h"
 #include "battle/scene/play_scene_helpers.h"
+#include "battle/scene/tower_construct_pop.h"
 #include "battle/units/enemy.h"
 #include "battle/units/tower.h"
 #include "gamedata/enemy_data.h"
@@ -30,8 +29,6 @@
 #include "gamedata/tower_data.h"
 #include "kit/cc_tiled_sprite.h"
 #include "kit/cc_touch_sprite.h"
-#include "kit/json_text.h"
-#include "platform/android/java_handlers.h"
 #include "platform/engine/file_utils.h"
 #include "platform/engine/label.h"
 #include "platform/engine/sprite.h"
@@ -298,6 +295,31 @@ TEST_F(PanelsTest, NewEnemyButtonShowsTheQueuedKindsAndHidesWhenNoneWait) {
     EXPECT_EQ(textOf(screen->newEnemyCountLabel), "1");
 }
 
+TEST_F(PanelsTest, StoppingTheBattleClosesItsPopUpsAndTheNewEnemyButton) {
+    // The ring, the refill pop-up and the monster book open over the battle, two kinds queued.
+    screen->towerConstructPop->showTowerConst(solver->stageData->towerPointList.at(0), 0, false);
+    ASSERT_TRUE(screen->towerConstructPop->shown);
+    screen->showManaRefillPop();
+    solver->enemyPediaList = {manager->gameRawData->getEnemyData(enemy_kind_orc),
+                              manager->gameRawData->getEnemyData(enemy_kind_wolf)};
+    screen->refreshEnemyPediaInfo();
+    ASSERT_TRUE(screen->newEnemyButton->isVisible());
+    screen->showMonPediaPop();
+    ASSERT_TRUE(screen->monPediaLayer->isVisible());
+
+    // As a continue, a retry or a way out stops it.
+    screen->stopGame();
+    EXPECT_FALSE(screen->towerConstructPop->shown);
+    EXPECT_FALSE(screen->manaRefillPop->isVisible());
+    EXPECT_TRUE(screen->manaButton->isVisible());
+    EXPECT_FALSE(screen->popLayer->isVisible());
+    EXPECT_FALSE(screen->monPediaLayer->isVisible());
+    // The stop dropped the queue: the button offers no kind the book no longer holds.
+    EXPECT_TRUE(solver->enemyPediaList.empty());
+    EXPECT_FALSE(screen->newEnemyButton->isVisible());
+    EXPECT_FALSE(manager->messageHold);
+}
+
 TEST_F(PanelsTest, BookClosesWithEitherButtonAndTheBattleGoesOn) {
     ASSERT_EQ(state(screen), GameData::State_Playing);
     using Handler = bool (PlayScene::*)(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID, int, bool);
@@ -454,20 +476,6 @@ TEST_F(PanelsTest, EnemyKindWithoutSpriteRecordIsShownWithoutPortrait) {
 
 namespace {
 
-// The achievements sent to the game service since the last look.
-std::vector<std::pair<std::string, int>> sentAchievements() {
-    std::vector<std::pair<std::string, int>> sent;
-    for (const android::JavaCall& call : android::JavaHandlers::instance().calls()) {
-        if (call.methodName != "vlPlayGameMessage" || call.args.empty()) continue;
-        const auto* text = std::get_if<std::string>(&call.args[0].value);
-        Json::Value command;
-        if (text && parseJsonText(*text, command) && command["cmd"].asString() == "unlockachivement")
-            sent.emplace_back(command["value"].asString(), command["subvalue"].asInt());
-    }
-    android::JavaHandlers::instance().clearCalls();
-    return sent;
-}
-
 class ManaRefillTest : public PanelsTest {
 protected:
     void SetUp() override {
@@ -539,10 +547,10 @@ TEST_F(ManaRefillTest, EachRefillPaysItsPriceFillsManaAndIsCountedUntilARetrySta
 TEST_F(ManaRefillTest, TheTwoHundredthRefillSendsItsAchievement) {
     manager->saveData->setAppData(0, 2, 5000.0f);
     manager->saveData->setAppData(9, 14, 199.0f);
-    sentAchievements();
+    play_scene_test::clearSent();
     buy();
     const std::vector<std::pair<std::string, int>> expected = {{"achievement_11_200manarefill", 200}};
-    EXPECT_EQ(sentAchievements(), expected);
+    EXPECT_EQ(play_scene_test::sentAchievements(), expected);
 }
 
 TEST_F(ManaRefillTest, BuyAtFullManaOnlyClosesThePopUp) {

@@ -20,7 +20,6 @@
 #include "kit/cc_pop_layer.h"
 #include "kit/cc_tiled_sprite.h"
 #include "kit/cc_touch_sprite.h"
-#include "kit/json_text.h"
 #include "platform/android/java_handlers.h"
 #include "platform/engine/file_utils.h"
 #include "platform/engine/label.h"
@@ -31,7 +30,10 @@
 
 namespace {
 
+using play_scene_test::javaCalls;
 using play_scene_test::kFrame;
+using play_scene_test::sentAchievements;
+using play_scene_test::sentAnalytics;
 
 class ResultButtonsTest : public play_scene_test::PlaySceneTest {
 protected:
@@ -41,6 +43,8 @@ protected:
             {content.path(), std::string(GRENDMOOR_CONTENT_DIR) + "/gfx/game/small", GRENDMOOR_CONTENT_DIR});
         for (const char* sheet : {"result.plist", "game.plist", "common.plist"})
             engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
+        // The pop-ups' texts: a fixture run before may have dropped the strings.
+        manager->stringLoad();
         android::JavaHandlers::instance().clearCalls();
         VarList* vars = VarList::getInstance();
         for (int level = 0; level < 3; ++level) {
@@ -85,36 +89,6 @@ protected:
 
     static std::string text(const engine::Label* label) { return label ? label->getString() : "<none>"; }
     static bool shown(const engine::Node* node) { return node && node->isVisible(); }
-
-    static int javaCalls(const std::string& method) {
-        int count = 0;
-        for (const android::JavaCall& call : android::JavaHandlers::instance().calls())
-            if (call.methodName == method) ++count;
-        return count;
-    }
-    // The bodies of the analytics events of that name sent since the calls were last cleared.
-    static std::vector<Json::Value> analytics(const std::string& event) {
-        std::vector<Json::Value> bodies;
-        for (const android::JavaCall& call : android::JavaHandlers::instance().calls()) {
-            if (call.methodName != "sendAnalytics" || call.args.size() < 2) continue;
-            const auto* name = std::get_if<std::string>(&call.args[0].value);
-            const auto* body = std::get_if<std::string>(&call.args[1].value);
-            Json::Value parsed;
-            if (name && body && *name == event && parseJsonText(*body, parsed)) bodies.push_back(parsed);
-        }
-        return bodies;
-    }
-    static std::vector<std::string> achievements() {
-        std::vector<std::string> sent;
-        for (const android::JavaCall& call : android::JavaHandlers::instance().calls()) {
-            if (call.methodName != "vlPlayGameMessage" || call.args.empty()) continue;
-            const auto* body = std::get_if<std::string>(&call.args[0].value);
-            Json::Value command;
-            if (body && parseJsonText(*body, command) && command["cmd"].asString() == "unlockachivement")
-                sent.push_back(command["value"].asString());
-        }
-        return sent;
-    }
 
     std::vector<int> savedCosts;
     std::vector<int> savedGold;
@@ -279,7 +253,7 @@ TEST_F(ResultButtonsTest, AContinueShortOfRubiesChangesNothingAndItsOkOpensTheSh
     EXPECT_EQ(state(screen), GameData::State_Finished);
     EXPECT_TRUE(shown(screen->resultContinueButton));
     EXPECT_TRUE(shown(screen->resultMenuButton));
-    EXPECT_TRUE(analytics("spend_virtual_currency").empty());
+    EXPECT_TRUE(sentAnalytics("spend_virtual_currency").empty());
     manager->saveData = std::make_unique<SaveData>();
     ASSERT_TRUE(manager->loadSaveData());
     EXPECT_EQ(manager->saveData->getAppData(0, 1), 30.0f);
@@ -338,10 +312,12 @@ TEST_F(ResultButtonsTest, APaidContinueIsSavedCountedAndReportedByMode) {
         android::JavaHandlers::instance().clearCalls();
         tapContinue(screen);
         EXPECT_EQ(manager->saveData->getAppData(9, 15), c.statistic);
-        const std::vector<std::string> sent = achievements();
-        EXPECT_EQ(std::count(sent.begin(), sent.end(), "achievement_12_100continue"), c.achievement ? 1 : 0);
+        const auto sent = sentAchievements();
+        EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                                [](const auto& a) { return a.first == "achievement_12_100continue"; }),
+                  c.achievement ? 1 : 0);
         EXPECT_EQ(javaCalls("showFullAd"), 0);
-        const std::vector<Json::Value> bodies = analytics("spend_virtual_currency");
+        const std::vector<Json::Value> bodies = sentAnalytics("spend_virtual_currency");
         ASSERT_EQ(bodies.size(), 1u);
         const Json::Value& params = bodies[0]["params"];
         ASSERT_EQ(params.size(), 3u);

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <json/value.h>
-
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -24,7 +22,6 @@
 #include "gamedata/game_raw_data.h"
 #include "kit/cc_tiled_sprite.h"
 #include "kit/cc_touch_sprite.h"
-#include "kit/json_text.h"
 #include "platform/android/java_handlers.h"
 #include "platform/engine/director.h"
 #include "platform/engine/file_utils.h"
@@ -40,7 +37,10 @@
 
 namespace {
 
+using play_scene_test::clearSent;
+using play_scene_test::javaCalls;
 using play_scene_test::kFrame;
+using play_scene_test::sentAchievements;
 
 class PlaySceneResultTest : public play_scene_test::PlaySceneTest {
 protected:
@@ -76,32 +76,6 @@ protected:
             if (image && image->describe().rfind(wanted, 0) == 0) return child;
         }
         return nullptr;
-    }
-
-    // The commands sent to the game service since the last look.
-    static std::vector<Json::Value> sentCommands() {
-        std::vector<Json::Value> commands;
-        for (const android::JavaCall& call : android::JavaHandlers::instance().calls()) {
-            if (call.methodName != "vlPlayGameMessage" || call.args.empty()) continue;
-            const auto* text = std::get_if<std::string>(&call.args[0].value);
-            Json::Value command;
-            if (text && parseJsonText(*text, command)) commands.push_back(command);
-        }
-        android::JavaHandlers::instance().clearCalls();
-        return commands;
-    }
-    static std::vector<std::pair<std::string, int>> sentAchievements() {
-        std::vector<std::pair<std::string, int>> sent;
-        for (const Json::Value& command : sentCommands())
-            if (command["cmd"].asString() == "unlockachivement")
-                sent.emplace_back(command["value"].asString(), command["subvalue"].asInt());
-        return sent;
-    }
-
-    static bool javaCalled(const std::string& method) {
-        for (const android::JavaCall& call : android::JavaHandlers::instance().calls())
-            if (call.methodName == method) return true;
-        return false;
     }
 
     void endScene() {
@@ -338,7 +312,7 @@ TEST_F(PlaySceneResultTest, TheRewardedVideoButtonWaitsForAVideoAndPaysSixRubies
     manager->onChangeState(true);
     android::JavaHandlers::instance().clearCalls();
     screen->onClick_RewardPop(button, nullptr, CLICK_EVENT_ENDED, 0, true);
-    EXPECT_TRUE(javaCalled("showVideoAd"));
+    EXPECT_GT(javaCalls("showVideoAd"), 0);
     EXPECT_FALSE(button->isEnabled());
 
     // The reward is six rubies whatever the platform reports, saved at once.
@@ -430,10 +404,11 @@ TEST_F(PlaySceneResultTest, EachAchievementIsSentOnceItsCounterPassesItsMark) {
         SCOPED_TRACE(c.name);
         manager->initSaveData();
         c.setup(*manager->saveData);
-        sentCommands();
+        clearSent();
         screen->sendSingleAchievement(c.n);
         EXPECT_EQ(sentAchievements(), c.sent);
         // Nothing is remembered: a second check sends the same again.
+        clearSent();
         screen->sendSingleAchievement(c.n);
         EXPECT_EQ(sentAchievements(), c.sent);
     }
