@@ -56,6 +56,8 @@ public:
     static constexpr float kListTickSeconds = 0.02f;
     static constexpr int kTagVipTitle = 777;
     static constexpr int kTagHeroSlotPicture = 1110;  // + slot
+    // + slot: the slot's "free" mark, tagged so that a refresh replaces it rather than adding one more
+    static constexpr int kTagHeroSlotFree = 1120;
 
     static StageScene* create() { return engine::createAutoreleased<StageScene>(); }
     static engine::Scene* scene();

@@ -26,7 +26,6 @@ using play_scene::touchesOn;
 
 namespace {
 
-constexpr int kTagHeroSlotFree = 1120;  // + slot: the slot's "free" mark
 constexpr float kHeroSlotX[StageScene::kHeroSlotCount] = {69.0f, 169.0f, 269.0f};
 constexpr float kHeroPictureScale = 0.55f;
 constexpr float kPopButtonY = 89.0f;
@@ -148,12 +147,12 @@ void StageScene::onChangeData() {
     setText(towerBaseLabel, countText(towerBaseCnt[row] - (missionIdx == 2 ? removeBaseCnt : 0)));
     setText(heroBaseLabel, countText(heroBaseCnt[row]));
 
-    // 5. The equipped hero towers. A hero number the picture table does not hold (a damaged
-    // save) leaves its slot as it is.
+    // 5. The equipped hero towers. -1 is an empty slot; another number the picture table does
+    // not hold (a damaged save) leaves its slot as it is too.
     if (SaveData* data = save(); data && heroSlotBtn) {
         for (int slot = 0; slot < kHeroSlotCount; ++slot) {
             const int hero = static_cast<int>(data->getAppData(4, slot));
-            if (hero == -1 || hero < 0 || hero >= kHeroKindCount) continue;
+            if (hero < 0 || hero >= kHeroKindCount) continue;
             heroSlotBtn->removeChildByTag(kTagHeroSlotPicture + slot);
             heroSlotBtn->removeChildByTag(kTagHeroSlotFree + slot);
             if (engine::Sprite* picture = engine::Sprite::createWithSpriteFrameName(kHeroPictures[hero])) {

@@ -212,6 +212,10 @@ TEST_F(StageSceneTest, HeroSlotsShowTheEquippedHeroesWithTheirFreeMarks) {
               engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("towermain/tower_s_gage.webp"));
     EXPECT_EQ(screen->heroSlotBtn->getChildByTag(StageScene::kTagHeroSlotPicture + 1), nullptr);
     EXPECT_NE(screen->heroSlotBtn->getChildByTag(StageScene::kTagHeroSlotPicture + 2), nullptr);
+    EXPECT_EQ(screen->heroSlotBtn->getChildByTag(StageScene::kTagHeroSlotFree), nullptr);
+    engine::Node* free = screen->heroSlotBtn->getChildByTag(StageScene::kTagHeroSlotFree + 2);
+    ASSERT_NE(free, nullptr);
+    EXPECT_EQ(free->getPosition(), engine::Vec2(269.0f, 10.0f));
     const size_t children = screen->heroSlotBtn->getChildrenCount();
     // A second refresh (a level change) redraws the slots rather than stacking them.
     screen->onChangeData();
