@@ -407,6 +407,41 @@ TEST_F(StageSceneTest, EndlessModeHidesTheLevelsAndShowsNoWaves) {
     EXPECT_NE(text(screen->lifeLabel), "0");
 }
 
+TEST_F(StageSceneTest, TheDescriptionFollowsTheMode) {
+    const struct {
+        int mode, stage, item;
+        const char* key;
+    } cases[] = {
+        {0, 4, -1, "stage_desc0_5"},
+        {1, 2, -1, "unlimitstage_desc0_3"},
+        {2, 0, 7, "challenge_maxtower"},  // stage 3, normal: the fewer-bases mission
+        {2, 0, 6, "challenge_survial"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        manager->initSaveData();
+        if (c.item >= 0) save().setQuestIndex(2, 0, c.item);
+        StageScene* screen = open(c.mode, c.stage);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_FALSE(manager->getstringDataStr(c.key).empty());
+        EXPECT_EQ(text(screen->descLabel), manager->getstringDataStr(c.key));
+    }
+}
+
+TEST_F(StageSceneTest, LockedChallengeItemsTakeNoTapAndTheVipTitleShowsWithAnEndTime) {
+    save().setSingleStageLocked(2, 0, 0, 1);
+    save().setSingleStageLocked(2, 1, 0, 0);
+    save().setVipEndTime(manager->clockMs + 60000);
+    StageScene* screen = open(2, 0);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->listItem(0)->isEnabled());
+    EXPECT_FALSE(screen->listItem(1)->isEnabled());
+    EXPECT_TRUE(shown(screen->vipTitle));
+    tap(screen->listItem(1));
+    EXPECT_EQ(save().getQuestIndex(2, 0), 0);
+    EXPECT_EQ(screen->selLevel, 0);
+}
+
 // --- the data files ----------------------------------------------------------------------------
 
 TEST_F(StageSceneTest, WaveModesAreMatchedInAnyLetterCaseAndUnknownOnesSkipped) {
