@@ -24,6 +24,7 @@
 #include "platform/engine/gl_view.h"
 #include "platform/engine/label.h"
 #include "platform/engine/scale9_sprite.h"
+#include "platform/engine/sprite_frame_cache.h"
 #include "platform/network/http_client.h"
 #include "scenes/menu_scene.h"
 #include "scenes/shop_scene.h"
@@ -362,6 +363,36 @@ TEST_F(MenuButtonsTest, CouponResetsTheCouponStateAndUserIdAsksForTheDoorGift) {
     EXPECT_EQ(seen[0].target, AppManager::kDoorRewardPath);
     // Nothing earned yet: the menu still waits for a later answer.
     EXPECT_TRUE(manager->doorEndCallback);
+}
+
+TEST_F(MenuButtonsTest, WithoutItsPicturesThePanelStillOpensSwitchesAndCloses) {
+    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    engine::Node* holder = engine::Node::create();
+    menu->addChild(holder);
+    menu->buildOptionPanel(holder);
+    ASSERT_NE(menu->optionPanel, nullptr);
+    EXPECT_EQ(menu->optionPanel->getContentSize(), engine::Size(408.0f, 600.0f));
+    EXPECT_EQ(menu->soundOnBtn, nullptr);
+    EXPECT_EQ(menu->soundOffBtn, nullptr);
+
+    EXPECT_TRUE(click(&MenuScene::onClick_Option));
+    EXPECT_TRUE(menu->optionPanel->isVisible());
+    EXPECT_TRUE(click(&MenuScene::onClick_Sound));
+    EXPECT_FALSE(manager->getSoundOn());
+    EXPECT_TRUE(click(&MenuScene::onClick_OptionExit));
+    EXPECT_FALSE(menu->optionShown);
+    EXPECT_FALSE(menu->optionPanel->isVisible());
+
+    // The quit pop-up opens and answers without its pictures as well.
+    EXPECT_TRUE(click(&MenuScene::onClick_Back));
+    ASSERT_NE(quitPop(), nullptr);
+    run(front_end_test::kFrame);
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    view->handleKey(engine::KeyCode::KEY_BACK, true);
+    view->handleKey(engine::KeyCode::KEY_BACK, false);
+    EXPECT_FALSE(menu->quitShown);
+    run(0.1f);
+    EXPECT_EQ(quitPop(), nullptr);
 }
 
 // --- the shop overlay -------------------------------------------------------------------------
