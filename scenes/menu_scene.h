@@ -111,7 +111,5 @@ public:
     CCTouchSprite* gdprBtn = nullptr;
     CCTouchSprite* couponBtn = nullptr;
     CCTouchSprite* userIdBtn = nullptr;
-    // The menu's reference on the shop overlay, dropped with the menu.
-    engine::RefVector<VlLayer> keptShop;
     // (buttons: members here)
 };

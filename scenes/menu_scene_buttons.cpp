@@ -240,7 +240,8 @@ void MenuScene::openShop(int tab) {
     if (!shopCreated) {
         ShopScene* made = ShopScene::create();
         if (!made) return;
-        keptShop.pushBack(made);
+        // The menu's own reference: the overlay lives as long as the menu, which lets it go.
+        engine::safeRetain(made);
         shop = made;
         shopCreated = true;
     }

@@ -435,6 +435,11 @@ TEST_F(MenuButtonsTest, TwoShopOpeningsShareOneOverlayPausingTheMenuBehindIt) {
         EXPECT_TRUE(menu->getTouchListener()->isEnabled());
         EXPECT_FALSE(actions->isTargetPaused(ticking));
     }
+    // The menu holds its overlay until it is destroyed; the case lets it go here, so the menu
+    // the fixture tears down holds none.
+    engine::safeRelease(menu->shop);
+    menu->shop = nullptr;
+    menu->shopCreated = false;
 }
 
 // --- the quit pop-up --------------------------------------------------------------------------
