@@ -142,6 +142,10 @@ protected:
         return true;
     }
 
+    // The handler's answer to a touch going down: whether the button claims it.
+    bool touchDown(Handler handler, bool inside) {
+        return (menu->*handler)(nullptr, nullptr, CLICK_EVENT_BEGAN, 0, inside);
+    }
     // A whole click on the handler, as a button would deliver it: the answer to touch-down.
     bool click(Handler handler, bool inside = true) {
         const bool claimed = (menu->*handler)(nullptr, nullptr, CLICK_EVENT_BEGAN, 0, inside);
@@ -199,11 +203,10 @@ TEST_F(MenuButtonsTest, EachGateAdmitsOnlyTheButtonsOfWhatIsOpen) {
         menu->serviceMoving = c.flag == ServiceMoving;
         menu->getTouchListener()->setEnabled(c.flag != TouchesOff && c.flag != TouchesOffOptionShown);
         for (size_t i = 0; i < std::size(bar); ++i)
-            EXPECT_EQ((menu->*bar[i])(nullptr, nullptr, CLICK_EVENT_BEGAN, 0, c.inside), c.barClaims) << "bar " << i;
+            EXPECT_EQ(touchDown(bar[i], c.inside), c.barClaims) << "bar " << i;
         for (size_t i = 0; i < std::size(option); ++i)
-            EXPECT_EQ((menu->*option[i])(nullptr, nullptr, CLICK_EVENT_BEGAN, 0, c.inside), c.optionClaims)
-                << "option " << i;
-        EXPECT_EQ(menu->onClick_MoreQuit(nullptr, nullptr, CLICK_EVENT_BEGAN, 0, c.inside), c.moreQuitClaims);
+            EXPECT_EQ(touchDown(option[i], c.inside), c.optionClaims) << "option " << i;
+        EXPECT_EQ(touchDown(&MenuScene::onClick_MoreQuit, c.inside), c.moreQuitClaims);
     }
     // Touch-down claimed nothing and opened nothing.
     EXPECT_TRUE(menu->getLayerStack().empty());
