@@ -37,6 +37,17 @@ namespace {
 
 using Handler = bool (MenuScene::*)(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID, int, bool);
 
+// Counts the touches that reach a button of its own.
+class TouchCatcher : public engine::Node {
+public:
+    static TouchCatcher* create() { return engine::createAutoreleased<TouchCatcher>(); }
+    bool onClick(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID id, int, bool) {
+        if (id == CLICK_EVENT_BEGAN) ++touches;
+        return true;
+    }
+    int touches = 0;
+};
+
 class MenuButtonsTest : public front_end_test::FrontEndTest {
 protected:
     void SetUp() override {
@@ -366,6 +377,29 @@ TEST_F(MenuButtonsTest, CouponResetsTheCouponStateAndUserIdAsksForTheDoorGift) {
     EXPECT_EQ(seen[0].target, AppManager::kDoorRewardPath);
     // Nothing earned yet: the menu still waits for a later answer.
     EXPECT_TRUE(manager->doorEndCallback);
+}
+
+TEST_F(MenuButtonsTest, TheDimBackSwallowsTouchesBehindTheOpenPanel) {
+    // A button under everything of the menu's, left of the panel.
+    TouchCatcher* catcher = TouchCatcher::create();
+    menu->addChild(catcher);
+    CCTouchSprite* behind =
+        CCTouchSprite::createWithSpriteFrameName(nullptr, nullptr, nullptr, catcher, &TouchCatcher::onClick);
+    ASSERT_NE(behind, nullptr);
+    behind->setContentSize(engine::Size(100.0f, 100.0f));
+    behind->setPosition(engine::Vec2(200.0f, 360.0f));
+    menu->addChild(behind, -100);
+    run(front_end_test::kFrame);
+
+    tap(engine::Vec2(200.0f, 360.0f));
+    EXPECT_EQ(catcher->touches, 1);
+    menu->showOption();
+    tap(engine::Vec2(200.0f, 360.0f));
+    EXPECT_EQ(catcher->touches, 1);
+    EXPECT_TRUE(menu->optionShown);
+    menu->hideOption();
+    tap(engine::Vec2(200.0f, 360.0f));
+    EXPECT_EQ(catcher->touches, 2);
 }
 
 TEST_F(MenuButtonsTest, WithoutItsPicturesThePanelStillOpensSwitchesAndCloses) {
