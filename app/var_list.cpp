@@ -101,6 +101,9 @@ constexpr int stageGold(const StageStars& s, int level, int star) {
 constexpr int kUpgradeMinutes[15] = {1, 5, 10, 30, 60, 180, 300, 420, 600, 720, 1440, 2880, 4320, 5760, 7200};
 constexpr int kHeroStoneLevels = 5;
 
+constexpr const char* kSupportHost = "https://support.grendmoor.net";
+constexpr const char* kSocialPageUrl = "https://community.grendmoor.net/grendmoor";
+
 constexpr int kQuickFinishRuby = 5;
 constexpr int kQuickFinishBlockMinutes = 20;
 
@@ -134,6 +137,8 @@ bool VarList::init() {
     setCross_Svr_OK(false);
     setCross_ImgUrl(0, "");
     setCross_Link(0, "");
+    setSupportHost(kSupportHost);
+    setSocialPageUrl(kSocialPageUrl);
 
     for (int month = 0; month < 12; ++month)
         for (int day = 0; day < 28; ++day) setAttendance_item(month, day, kAttendanceByDay[day]);
@@ -238,6 +243,11 @@ void VarList::setCross_Link(int index, const std::string& link) {
     putText(*this, makeKey("SVR_CRSS_LNK%d", index), withZeros(link));
 }
 std::string VarList::getCross_Link(int index) const { return GetVarString(makeKey("SVR_CRSS_LNK%d", index), ""); }
+
+void VarList::setSupportHost(const std::string& host) { putText(*this, "SVR_SUPPORT_HOST", host); }
+std::string VarList::getSupportHost() const { return GetVarString("SVR_SUPPORT_HOST", ""); }
+void VarList::setSocialPageUrl(const std::string& url) { putText(*this, "SVR_SOCIAL_PAGE", url); }
+std::string VarList::getSocialPageUrl() const { return GetVarString("SVR_SOCIAL_PAGE", ""); }
 
 void VarList::setShop_ItemPriceString(int row, int item, const std::string& text) {
     putText(*this, makeKey("SVR_SHPITMPRCESTR%dI%d", row, item), text);

@@ -64,6 +64,13 @@ public:
     void setCross_Link(int index, const std::string& link);
     std::string getCross_Link(int index) const;
 
+    // The addresses the menu's option panel opens: the support site (scheme and host; its help
+    // pages lie below it) and the social-network page.
+    void setSupportHost(const std::string& host);
+    std::string getSupportHost() const;
+    void setSocialPageUrl(const std::string& url);
+    std::string getSocialPageUrl() const;
+
     // Daily attendance reward: month 0-11, day 0-27.
     void setAttendance_item(int month, int day, int amount);
     int getAttendance_item(int month, int day) const;

@@ -6,6 +6,8 @@
 // first-play tutorial, entry and exit), menu_scene_buttons.cpp (bar buttons, option panel,
 // quit pop-up), menu_scene_purchase.cpp (the store-payment poll).
 
+#include <string>
+
 #include "kit/cc_touch_sprite.h"
 #include "kit/vl_layer.h"
 #include "platform/engine/scene.h"
@@ -66,6 +68,23 @@ public:
     void OnClick_Quit_Cancel();
     // Builds the option panel (its dim back, buttons and sound switch) under parent; init calls it.
     void buildOptionPanel(engine::Node* parent);
+    // The shop overlay over the menu on a tab (0 rubies, 1 gold): made on first use and kept.
+    void openShop(int tab);
+    // The more-games screen when its catalogue is ready, else the maker's page in the store.
+    void openMoreGames();
+    // The support site's help centre in the device language: Korean for a language starting
+    // with "ko" in any case, English otherwise.
+    static std::string supportPageUrl(const std::string& language);
+    // Stand-ins for the panels and rewards the menu's own files build later: each shows nothing
+    // yet.
+    void showGplus();
+    void onClickReward();
+    void showPop(int kind);
+    void showCouponInput();
+    void receivedGift();
+    bool onClick_Gdpr(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_GplusBlackBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                bool inside);
     // (buttons: declarations here)
 
     // (store poll: declarations here)
@@ -86,5 +105,11 @@ public:
     CCTouchSprite* soundOnBtn = nullptr;
     CCTouchSprite* soundOffBtn = nullptr;
     // (menu: members here)
+    CCTouchSprite* optionCloseBtn = nullptr;
+    CCTouchSprite* supportBtn = nullptr;
+    CCTouchSprite* optionFacebookBtn = nullptr;
+    CCTouchSprite* gdprBtn = nullptr;
+    CCTouchSprite* couponBtn = nullptr;
+    CCTouchSprite* userIdBtn = nullptr;
     // (buttons: members here)
 };
