@@ -3,6 +3,7 @@
 #include <sys/time.h>
 
 #include <atomic>
+#include <ctime>
 
 namespace vlutils {
 namespace {
@@ -21,6 +22,13 @@ std::atomic<WallClockSource> source{&systemClock};
 }  // namespace
 
 WallTime wallClockNow() { return source.load()(); }
+
+int localWeekday() {
+    const time_t seconds = static_cast<time_t>(wallClockNow().seconds);
+    std::tm local{};
+    if (!localtime_r(&seconds, &local)) return 0;
+    return local.tm_wday;
+}
 
 void setWallClockSource(WallClockSource replacement) { source.store(replacement ? replacement : &systemClock); }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The one place the kit reads the device's wall clock (UTC): the seeding of the random
-// generators and the UUID's time stamp. Tests put a fixed clock in its place.
+// generators, the UUID's time stamp and the local weekday of the shop's daily pack. Tests put a
+// fixed clock in its place.
 
 #include <cstdint>
 
@@ -14,6 +15,9 @@ struct WallTime {
 using WallClockSource = WallTime (*)();
 
 WallTime wallClockNow();
+// The weekday of wallClockNow() in the device's time zone: 0 Sunday to 6 Saturday (0 when the
+// time cannot be read).
+int localWeekday();
 // Replaces the clock; null puts the system clock back.
 void setWallClockSource(WallClockSource source);
 
