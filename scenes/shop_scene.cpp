@@ -180,7 +180,9 @@ bool ShopScene::init() {
         const engine::Vec2 at(kTabX[tab], kTabY);
         tabSelected[tab] = addButton(rootLayer, kTabSelectedFrames[tab], at, tab, this, &ShopScene::onClick_Tap);
         tabUnselected[tab] = addButton(rootLayer, kTabUnselectedFrames[tab], at, tab, this, &ShopScene::onClick_Tap);
-        if (tabUnselected[tab]) tabUnselected[tab]->setName(frameName("shop_tab_%d", tab));
+        // Both images carry the name: whichever is shown is the one a script taps.
+        for (CCTouchSprite* image : {tabSelected[tab], tabUnselected[tab]})
+            if (image) image->setName(frameName("shop_tab_%d", tab));
     }
 
     AppManager* manager = appManager();

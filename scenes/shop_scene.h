@@ -8,9 +8,9 @@
 // gives the opener back its timers and calls its onResume. A store purchase started here is
 // polled every 0.1 s and granted by the shared grant rules (scenes/store_grant.h).
 //
-// Nodes scripts tap: "shop_tab_0" .. "shop_tab_2" (the unselected images: the selected one is
-// the shown tab), "shop_item_0" .. "shop_item_5" (the buy buttons of the shown tab),
-// "shop_daily", "shop_close", and the short-of-rubies pop-up's "shop_noruby_ok".
+// Nodes scripts tap: "shop_tab_0" .. "shop_tab_2" (both images of each tab), "shop_item_0" ..
+// "shop_item_5" (the buy buttons of the shown tab), "shop_daily", "shop_close", and the
+// short-of-rubies pop-up's "shop_noruby_ok".
 
 #include <cstdint>
 #include <string>
