@@ -1,5 +1,9 @@
 #include "host/host_run.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iomanip>
 #include <filesystem>
@@ -43,6 +47,45 @@ vlutils::WallTime scriptedClock() {
     return now;
 }
 
+// Sets the process's time zone for the run and puts the machine's back after it.
+class ZoneForRun {
+public:
+    explicit ZoneForRun(const std::string& zone) {
+        if (const char* machine = std::getenv("TZ")) saved_ = machine;
+        ::setenv("TZ", zone.c_str(), 1);
+        ::tzset();
+    }
+    ~ZoneForRun() {
+        if (saved_) ::setenv("TZ", saved_->c_str(), 1);
+        else ::unsetenv("TZ");
+        ::tzset();
+    }
+    ZoneForRun(const ZoneForRun&) = delete;
+    ZoneForRun& operator=(const ZoneForRun&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// The device's local time as the app reads it.
+void reportLocalTime(const std::string& zone) {
+    std::tm local{};
+    vlutils::localCalendarNow(local);
+    char text[64];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    report("clock: local " + std::string(text) + " weekday " + std::to_string(local.tm_wday) + " (" + zone + ")");
+}
+
+void openStore(Phone& phone, const std::string& path) {
+    const bool readable = phone.java().openStore(path);
+    const SimulatedStore& store = phone.java().store();
+    if (!readable) report("store: " + path + " is damaged; read as an empty store");
+    report("store: " + std::to_string(store.pending().size()) + " pending, next payment " +
+           std::to_string(store.nextId()));
+    for (const StorePayment& payment : store.pending())
+        report("store: pending " + std::to_string(payment.id) + " " + payment.productId);
+}
+
 bool readFloat(const std::string& text, float& value) {
     std::istringstream in(text);
     return static_cast<bool>(in >> value) && (in >> std::ws).eof();
@@ -56,6 +99,26 @@ std::vector<std::string> missingContent(const std::string& contentDir) {
     for (const char* file : kStartupFiles)
         if (!std::filesystem::is_regular_file(std::filesystem::path(contentDir) / file, ec)) missing.push_back(file);
     return missing;
+}
+
+bool isTimeZoneText(const std::string& text) {
+    if (text.empty() || text.size() > 64 || text.front() == '/' || text.find("..") != std::string::npos) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("_+-/:,.<>", c) != nullptr;
+    });
+}
+
+bool isInsideDirectory(const std::string& path, const std::string& dir) {
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::weakly_canonical(std::filesystem::absolute(path), ec);
+    const std::filesystem::path root = std::filesystem::weakly_canonical(std::filesystem::absolute(dir), ec);
+    if (root.empty()) return false;
+    auto f = file.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++f) {
+        if (r->empty()) continue;  // the trailing separator of "dir/"
+        if (f == file.end() || *f != *r) return false;
+    }
+    return true;
 }
 
 std::optional<long long> parseClock(const std::string& text) {
@@ -96,6 +159,15 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& options, st
                 return false;
             }
             options.clock = value;
+        } else if (arg == "--timezone") {
+            if (!isTimeZoneText(value)) {
+                errors << "--timezone wants a time zone such as \"Asia/Seoul\" or \"KST-9\", not \"" << value
+                       << "\"\n";
+                return false;
+            }
+            options.timezone = value;
+        } else if (arg == "--store") {
+            options.storePath = value;
         } else if (arg == "--script") {
             options.scriptPath = value;
         } else if (arg == "--seconds") {
@@ -133,6 +205,9 @@ int runHost(const HostOptions& options, std::ostream& out, std::ostream& errors)
         }
     }
 
+    // The phone's zone, so that its local day is the same on any machine.
+    const ZoneForRun zone(options.timezone);
+
     auto* files = engine::FileUtils::getInstance();
     files->setDefaultResourceRootPath(std::filesystem::absolute(options.contentDir).string());
     files->setSearchPaths({});
@@ -142,12 +217,21 @@ int runHost(const HostOptions& options, std::ostream& out, std::ostream& errors)
         vlutils::setWallClockSource(&scriptedClock);
     }
 
+    // The phone's store lives apart from the app's data, which the app may lose or rewrite.
+    if (!options.storePath.empty() && isInsideDirectory(options.storePath, files->getWritablePath())) {
+        errors << "grendmoor_host: --store " << options.storePath
+               << " lies inside the app's writable directory; keep the store's file outside it\n";
+        return 2;
+    }
+
     DeviceProfile device;
     device.language = options.language;
     device.country = options.country;
     int code = 0;
     {
         Phone phone(device);
+        reportLocalTime(options.timezone);
+        if (!options.storePath.empty()) openStore(phone, options.storePath);
         phone.start();
         if (!options.scriptPath.empty()) {
             const bool ok = options.scriptPath == "-" ? runScript(phone, std::cin, out, errors)

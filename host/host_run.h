@@ -15,6 +15,8 @@ struct HostOptions {
     std::string language = "en";
     std::string country = "US";
     std::string clock;               // "YYYY-MM-DD HH:MM:SS" (UTC); empty: the system clock
+    std::string timezone = "UTC";    // the phone's time zone (a TZ value): its local day and weekday
+    std::string storePath;           // the store's own file; empty: a store in memory for this run
     std::string scriptPath;          // "-" reads standard input
     float seconds = 1.0f;            // virtual seconds to run after the script
     bool tree = false;               // dump the scene tree at the end
@@ -29,6 +31,13 @@ std::optional<long long> parseClock(const std::string& text);
 // Reads the options (argv without the program name). False with a message on `errors` when
 // they do not read.
 bool parseOptions(const std::vector<std::string>& args, HostOptions& options, std::ostream& errors);
+
+// A time-zone name such as "Asia/Seoul" or a POSIX rule such as "KST-9": letters, digits and
+// "_+-/:,.<>" only, no "..", not a path from the root.
+bool isTimeZoneText(const std::string& text);
+
+// Whether `path` lies inside the directory `dir` (both taken as absolute, without "." or "..").
+bool isInsideDirectory(const std::string& path, const std::string& dir);
 
 // Runs the app once; answers the process's exit code (0 when all went well).
 int runHost(const HostOptions& options, std::ostream& out, std::ostream& errors);

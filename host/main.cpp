@@ -1,12 +1,15 @@
 // grendmoor_host: runs the game's code on a simulated phone, headless, in virtual time.
 //
 //   grendmoor_host [--content DIR] [--writable DIR] [--language CODE] [--country CODE]
-//                  [--clock "YYYY-MM-DD HH:MM:SS"] [--script FILE] [--seconds S] [--tree]
+//                  [--clock "YYYY-MM-DD HH:MM:SS"] [--timezone TZ] [--store FILE] [--script FILE]
+//                  [--seconds S] [--tree]
 //
 // --content  the packed content (default: this build's)
 // --writable where the game saves (default: the engine's)
 // --language, --country  what the phone reports (default en, US)
 // --clock    the device clock at start (UTC); it runs on with virtual time
+// --timezone the phone's time zone (default UTC): its local day and weekday
+// --store    the phone store's own file: its unconfirmed payments and next payment id across runs
 // --script   a file of inputs (see host/phone.h); "-" reads standard input
 // --seconds  virtual seconds to run after the script (default 1)
 // --tree     print the scene tree at the end
@@ -24,7 +27,8 @@ int main(int argc, char** argv) {
     options.contentDir = GRENDMOOR_CONTENT_DIR;
     if (!host::parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, std::cerr)) {
         std::cerr << "usage: grendmoor_host [--content DIR] [--writable DIR] [--language CODE] [--country CODE]\n"
-                     "                      [--clock \"YYYY-MM-DD HH:MM:SS\"] [--script FILE] [--seconds S] [--tree]\n";
+                     "                      [--clock \"YYYY-MM-DD HH:MM:SS\"] [--timezone TZ] [--store FILE]\n"
+                     "                      [--script FILE] [--seconds S] [--tree]\n";
         return 2;
     }
     return host::runHost(options, std::cout, std::cerr);

@@ -360,9 +360,16 @@ bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostre
                 phone.java().cancelPayments();
                 phone.step(1);
             } else if (ok) {
-                report("store: paid " + product);
-                phone.java().pay(product);
-                phone.step(1);
+                // The product is data only: the store keeps it as a word of plain letters.
+                ok = SimulatedStore::isProductId(product);
+                if (!ok) why = "a product id is 1 to 64 letters, digits, '_' or '.'";
+            }
+            if (ok && product != "cancel") {
+                const int32_t id = phone.java().pay(product);
+                ok = id != 0;
+                if (ok) report("store: paid " + product + " (payment " + std::to_string(id) + ")");
+                else why = "the store's payment ids are used up";
+                if (ok) phone.step(1);
             }
         } else if (command == "video") {
             std::string what;

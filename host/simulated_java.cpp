@@ -1,5 +1,6 @@
 #include "host/simulated_java.h"
 
+#include "host/phone.h"
 #include "platform/android/java_handlers.h"
 
 namespace host {
@@ -31,13 +32,29 @@ void SimulatedJava::install(const DeviceProfile& device) {
 
     // "paymentId|extraText|productId|noGrant|extraValue"; "0" when nothing is pending.
     java.set(kJniMethods, "getPayment", kText, [this](const std::vector<android::JavaArg>&) {
-        if (payments_.empty()) return android::JavaValue("0");
-        const PendingPayment& p = payments_.front();
+        if (store_.pending().empty()) return android::JavaValue("0");
+        const StorePayment& p = store_.pending().front();
         return android::JavaValue(std::to_string(p.id) + "||" + p.productId + "|0|0");
     });
+    // The store's dialog opens; the script answers it with `pay` or `pay cancel`.
+    java.set(kJniMethods, "purchase", "(Ljava/lang/String;Ljava/lang/String;I)V",
+             [](const std::vector<android::JavaArg>& args) {
+                 const auto* product = args.size() > 1 ? std::get_if<std::string>(&args[1].value) : nullptr;
+                 const auto* price = args.size() > 2 ? std::get_if<int32_t>(&args[2].value) : nullptr;
+                 report("store: purchase " + (product ? *product : std::string("?")) + " price " +
+                        (price ? std::to_string(*price) : std::string("?")));
+                 return android::JavaValue();
+             });
     java.set(kJniMethods, "confirmPayment", "(I)V", [this](const std::vector<android::JavaArg>& args) {
         const auto* id = args.empty() ? nullptr : std::get_if<int32_t>(&args[0].value);
-        if (id) std::erase_if(payments_, [&](const PendingPayment& p) { return p.id == *id; });
+        std::string product;
+        if (!id) {
+            report("store: confirmPayment without an id");
+        } else if (store_.confirm(*id, &product)) {
+            report("store: confirmPayment " + std::to_string(*id) + " " + product);
+        } else {
+            report("store: confirmPayment " + std::to_string(*id) + " (not pending)");
+        }
         return android::JavaValue();
     });
     java.set(kReward, "getAdmobRewardState", "()Z",
@@ -46,8 +63,8 @@ void SimulatedJava::install(const DeviceProfile& device) {
 
 void SimulatedJava::uninstall() { android::JavaHandlers::instance().clear(); }
 
-void SimulatedJava::pay(const std::string& productId) { payments_.push_back({nextPaymentId_++, productId}); }
+int32_t SimulatedJava::pay(const std::string& productId) { return store_.pay(productId); }
 
-void SimulatedJava::cancelPayments() { payments_.clear(); }
+void SimulatedJava::cancelPayments() { store_.cancel(); }
 
 }  // namespace host

@@ -1,13 +1,15 @@
 #pragma once
 // The app's Java side as the host plays it: answers for the static calls the game makes whose
 // neutral answer would not do (device language, country and id, pending payments, the rewarded
-// video's state), installed as android::JavaHandlers. Every other call stays unanswered, so the
+// video's state), installed as android::JavaHandlers. The store's purchase and confirmation
+// calls are answered too and reported as "store: ..." lines. Every other call stays unanswered, so the
 // game gets the neutral result it has on a phone without that service; the handlers' call log
 // still records it for the host to print.
 
 #include <cstdint>
-#include <deque>
 #include <string>
+
+#include "host/simulated_store.h"
 
 namespace host {
 
@@ -24,24 +26,22 @@ public:
     // Removes every handler and the call log.
     static void uninstall();
 
-    // The store reports a completed purchase of `productId` until the game confirms it.
-    void pay(const std::string& productId);
+    // The store reports a completed purchase of `productId` until the game confirms it;
+    // answers the payment's id (0: the store's ids are used up, nothing paid).
+    int32_t pay(const std::string& productId);
     // The player backed out of the store's dialog: nothing is pending any more.
     void cancelPayments();
-    size_t pendingPayments() const { return payments_.size(); }
+    size_t pendingPayments() const { return store_.pending().size(); }
+    // The store from now on is the one kept in `path` (see SimulatedStore::open).
+    bool openStore(const std::string& path) { return store_.open(path); }
+    const SimulatedStore& store() const { return store_; }
 
     void setVideoReady(bool ready) { videoReady_ = ready; }
     bool videoReady() const { return videoReady_; }
 
 private:
-    struct PendingPayment {
-        int32_t id;
-        std::string productId;
-    };
-
     DeviceProfile device_;
-    std::deque<PendingPayment> payments_;
-    int32_t nextPaymentId_ = 1;
+    SimulatedStore store_;
     bool videoReady_ = false;
 };
 

@@ -3,7 +3,6 @@
 #include <sys/time.h>
 
 #include <atomic>
-#include <ctime>
 
 namespace vlutils {
 namespace {
@@ -23,11 +22,11 @@ std::atomic<WallClockSource> source{&systemClock};
 
 WallTime wallClockNow() { return source.load()(); }
 
-int localWeekday() {
-    const time_t seconds = static_cast<time_t>(wallClockNow().seconds);
-    std::tm local{};
-    if (!localtime_r(&seconds, &local)) return 0;
-    return local.tm_wday;
+bool localCalendarNow(std::tm& local) {
+    const auto seconds = static_cast<time_t>(wallClockNow().seconds);
+    if (localtime_r(&seconds, &local)) return true;
+    local = std::tm{};
+    return false;
 }
 
 void setWallClockSource(WallClockSource replacement) { source.store(replacement ? replacement : &systemClock); }

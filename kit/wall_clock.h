@@ -1,9 +1,13 @@
 #pragma once
 // The one place the kit reads the device's wall clock (UTC): the seeding of the random
-// generators, the UUID's time stamp and the local weekday of the shop's daily pack. Tests put a
-// fixed clock in its place.
+// generators and the UUID's time stamp. Tests put a fixed clock in its place.
+//
+// The device's local time (calendar days, the weekday) is this clock in the process's time zone
+// (TZ): read it with localCalendarNow, never from the system clock, so that a fixed clock also
+// fixes the local day.
 
 #include <cstdint>
+#include <ctime>
 
 namespace vlutils {
 
@@ -15,10 +19,11 @@ struct WallTime {
 using WallClockSource = WallTime (*)();
 
 WallTime wallClockNow();
-// The weekday of wallClockNow() in the device's time zone: 0 Sunday to 6 Saturday (0 when the
-// time cannot be read).
-int localWeekday();
 // Replaces the clock; null puts the system clock back.
 void setWallClockSource(WallClockSource source);
+
+// wallClockNow() as the device's local calendar time (tm_wday 0 Sunday to 6 Saturday). False,
+// with `local` zeroed, when the time cannot be converted.
+bool localCalendarNow(std::tm& local);
 
 }  // namespace vlutils

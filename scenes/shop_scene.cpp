@@ -12,7 +12,6 @@
 #include "kit/calendar_time.h"
 #include "kit/cc_pop_layer.h"
 #include "kit/text_utils.h"
-#include "kit/wall_clock.h"
 #include "platform/engine/label.h"
 #include "platform/engine/layer.h"
 #include "platform/engine/scale9_sprite.h"
@@ -143,7 +142,7 @@ void saveAndSync() {
 
 }  // namespace
 
-ShopScene::ShopScene() : weekday(vlutils::localWeekday()) {
+ShopScene::ShopScene() : weekday(store_grant::localWeekday()) {
     AppManager* manager = appManager();
     if (manager && !manager->pricesReceived) AppManager::requestItemPriceData();
 }
@@ -396,7 +395,7 @@ void ShopScene::update(float dt) { shopTick(dt); }
 
 void ShopScene::checkDate() {
     const int before = weekday;
-    weekday = vlutils::localWeekday();
+    weekday = store_grant::localWeekday();
     AppManager* manager = appManager();
     if (manager) {
         // From the time of day to the next midnight, worked out on one fixed day of the year.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 
 #include "app/app_manager.h"
 #include "app/bridge/payment_poll.h"
@@ -9,6 +10,7 @@
 #include "app/save_data.h"
 #include "app/var_list.h"
 #include "kit/text_utils.h"
+#include "kit/wall_clock.h"
 
 namespace store_grant {
 namespace {
@@ -36,6 +38,11 @@ void grantOfferedHero(SaveData& save) {
 }
 
 }  // namespace
+
+int localWeekday() {
+    std::tm local{};
+    return vlutils::localCalendarNow(local) ? local.tm_wday : 0;
+}
 
 int productIndex(const std::string& productId) {
     const std::vector<std::string>& ids = AppManager::shopProductIds();

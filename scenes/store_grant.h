@@ -23,6 +23,9 @@ inline constexpr int kHeroSlotCount = 3;   // equipped hero-tower slots (4, 0) .
 inline constexpr const char* kShopScreen = "SHOP";
 inline constexpr const char* kMenuScreen = "MENU";
 
+// The device's local weekday now: 0 Sunday to 6 Saturday (0 when the clock cannot be read).
+int localWeekday();
+
 // Index of the product in the store's product order, without regard to case; -1 for none.
 int productIndex(const std::string& productId);
 
