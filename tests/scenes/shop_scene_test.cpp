@@ -290,6 +290,20 @@ TEST_F(ShopSceneTest, TheDailyPackFollowsTheWeekdayAndIsBoughtThroughTheStore) {
     EXPECT_EQ(labelText(shop->dailyAmountLabel), "233");
 }
 
+TEST_F(ShopSceneTest, TheShopGrantsAPackageAtTheDiscountOfTheWeekdayItOpenedOn) {
+    VarList::getInstance()->setShop_SalePercent(0, 2, 50);
+    g_wallSeconds = middayOf(2);
+    ShopScene* shop = open(0);
+    tapNamed("shop_daily");
+    // Midnight passes on the device while the overlay stays open; its countdown has not run out.
+    g_wallSeconds = middayOf(3);
+    store.pending = {"33|t|td_shop_package_1|0|0"};
+    run(0.15f);
+    EXPECT_EQ(store_test::rubiesOf(*manager->saveData), 30 + 120);  // 3000 x 60 / 1500
+    EXPECT_FALSE(shop->isScheduled(&ShopScene::purchaseBuyTimer));
+    VarList::getInstance()->setShop_SalePercent(0, 2, 10);
+}
+
 TEST_F(ShopSceneTest, ARubyPackIsBoughtThroughTheStoreAndClosingStopsThePoll) {
     manager->saveData->setVipEndTime(manager->nowMs() - 1);  // run out, not cleared yet
     ShopScene* shop = open(0);
