@@ -205,6 +205,15 @@ void SaveData::setGrantedPayments(const std::vector<int32_t>& ids) {
     store_->SetVarInt32("SVDT_PAIDCNT", count);
 }
 
+// Stored as hero + 1, so that a save without the record keeps no offer.
+int SaveData::getOfferedHero() const {
+    const int stored = store_->GetVarInt32("SVDT_OFRHRO");
+    return stored >= 1 && stored <= kHeroCount ? stored - 1 : -1;
+}
+void SaveData::setOfferedHero(int hero) {
+    store_->SetVarInt32("SVDT_OFRHRO", hero >= 0 && hero < kHeroCount ? hero + 1 : 0);
+}
+
 int SaveData::getSingleStageStarLevelTotalPoint(int mode, int level) const {
     int total = 0;
     for (int stage = 0; stage < stageCount(mode, level); ++stage)
@@ -333,6 +342,11 @@ std::string SaveData::toJsonStr() const {
     out.integer(getNotiGiftCnt(2));
     out.name("notiruby");
     out.integer(getNotiGiftCnt(1));
+    // Written only while an offer is kept: a save without one keeps the bytes earlier builds wrote.
+    if (getOfferedHero() >= 0) {
+        out.name("offerhero");
+        out.integer(getOfferedHero());
+    }
     out.name("paidids");
     const std::vector<int32_t> paid = getGrantedPayments();
     out.scalarArray(paid.size(), [&out, &paid] {
@@ -459,4 +473,7 @@ void SaveData::takeOver(const Value& root, int64_t saveIdx) {
         }
     }
     setGrantedPayments(paid);
+    // Anything but a hero number keeps no offer.
+    const int64_t offer = toInt64(member(root, "offerhero"), -1);
+    setOfferedHero(offer >= 0 && offer < kHeroCount ? static_cast<int>(offer) : -1);
 }

@@ -139,6 +139,14 @@ public:
     bool isPaymentGranted(int32_t paymentId) const;
     void addGrantedPayment(int32_t paymentId);
 
+    // The hero tower offered with the big-chance purchase under way: kept in the save from the
+    // start of the purchase to its grant, which may come in a later run. 0-8, or -1 when none
+    // is kept (also for a damaged value).
+    static constexpr int kHeroCount = 9;
+    int getOfferedHero() const;
+    // Outside 0-8: none kept.
+    void setOfferedHero(int hero);
+
     // Totals over the stage grid; 0 for a mode outside 0-2 or a level outside 0-2. The sums
     // saturate at their type's range (a damaged save may hold any value).
     int getSingleStageStarLevelTotalPoint(int mode, int level) const;
