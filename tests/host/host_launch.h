@@ -19,6 +19,7 @@
 
 #include "host/host_run.h"
 #include "host/phone.h"
+#include "platform/engine/file_utils.h"
 #include "tests/platform/engine/file_fixtures.h"
 
 namespace host_launch {
@@ -30,15 +31,21 @@ struct HostLaunchTest : ::testing::Test {
         lines.clear();
         const std::string scriptPath = scratch.write("run.script", script);
         const std::string linesPath = scratch.path() + "lines.txt";
+        const std::string outPath = scratch.path() + "out.txt";
         const std::string errorsPath = scratch.path() + "errors.txt";
         std::fflush(nullptr);
         const pid_t child = ::fork();
         if (child == 0) {
-            std::ofstream linesFile(linesPath), errorsFile(errorsPath);
-            std::ostringstream out;
+            std::ofstream linesFile(linesPath), out(outPath), errorsFile(errorsPath);
             // Each line flushed: `kill` ends the child without unwinding.
             host::setReportSink(
                 [&](const std::string& line) { linesFile << line.substr(line.find(']') + 2) << std::endl; });
+            if (listWrites) {
+                writesTo() = &linesFile;
+                engine::FileUtils::setDurableWriteHook([](const std::string& path) {
+                    *writesTo() << "durable write " << path.substr(path.rfind('/') + 1) << std::endl;
+                });
+            }
             host::HostOptions options;
             options.contentDir = GRENDMOOR_CONTENT_DIR;
             options.writableDir = writable.path();
@@ -49,6 +56,7 @@ struct HostLaunchTest : ::testing::Test {
             if (adjust) adjust(options);
             const int code = host::runHost(options, out, errorsFile);
             linesFile.close();
+            out.close();
             errorsFile.close();
             std::_Exit(code);
         }
@@ -56,7 +64,8 @@ struct HostLaunchTest : ::testing::Test {
         if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
         std::ifstream linesFile(linesPath);
         for (std::string line; std::getline(linesFile, line);) lines.push_back(line);
-        std::ifstream errorsFile(errorsPath);
+        std::ifstream outFile(outPath), errorsFile(errorsPath);
+        printed.assign(std::istreambuf_iterator<char>(outFile), {});
         errors.assign(std::istreambuf_iterator<char>(errorsFile), {});
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -70,8 +79,17 @@ struct HostLaunchTest : ::testing::Test {
     }
     std::string all() const { return ::testing::PrintToString(lines); }
 
+    // Set to have each atomic write listed among the lines as it completes, as "durable write
+    // NAME": the host's own "file written" lines come once a frame, however often it wrote.
+    bool listWrites = false;
+    static std::ofstream*& writesTo() {
+        static std::ofstream* linesFile = nullptr;
+        return linesFile;
+    }
+
     engine_test::TempDir writable, phoneStore, scratch;
     std::vector<std::string> lines;
+    std::string printed;  // what the host printed: the scene trees the script asked for
     std::string errors;
 };
 
