@@ -2,9 +2,11 @@
 // The main menu: the hub reached after start-up, after every battle and from the stage-select
 // and upgrade screens. The loading overlay makes it for screen id 0.
 //
-// Its parts live in files of their own: menu_scene.cpp (frame, building, world map, Back,
-// first-play tutorial, entry and exit), menu_scene_buttons.cpp (bar buttons, option panel,
-// quit pop-up), menu_scene_purchase.cpp (the store-payment poll).
+// Its parts live in files of their own: menu_scene.cpp (frame, entry and exit, Back, counters,
+// rewarded video), menu_scene_build.cpp (building the screen), menu_scene_map.cpp (world map),
+// menu_scene_tutorial.cpp (first-play tutorial), menu_scene_hooks.cpp (what the entry pop-ups,
+// rewards, game-service panel and consent option fill in), menu_scene_buttons.cpp (bar buttons,
+// option panel, quit pop-up), menu_scene_purchase.cpp (the store-payment poll).
 
 #include <memory>
 #include <string>

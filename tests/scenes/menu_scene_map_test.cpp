@@ -119,6 +119,7 @@ TEST_F(MenuMapTest, ANodeOpensStageSelectOnATapButNotAfterADrag) {
         int index;
         const char* item;
         int sounds;  // the release sound plays whenever the finger is lifted over the node
+        bool optionOpen = false;
     } cases[] = {
         {"tap", "menu_stage_10", {}, 0, 10, "stage_11", 1},
         // The map scrolls along, so the finger is lifted over the node.
@@ -128,6 +129,8 @@ TEST_F(MenuMapTest, ANodeOpensStageSelectOnATapButNotAfterADrag) {
         {"wander and return", "menu_stage_10", {{60, 0}, {10, 5}}, 0, 10, "stage_11", 1},
         {"endless map", "menu_endless_1", {{5, 5}}, 1, 1, "unlimit_stage_2", 1},
         {"cursor", "menu_cursor", {}, 0, 12, "stage_13", 1},
+        // The handler gate: nothing acts behind the option panel.
+        {"option panel open", "menu_stage_10", {}, -1, -1, nullptr, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,6 +143,7 @@ TEST_F(MenuMapTest, ANodeOpensStageSelectOnATapButNotAfterADrag) {
         MenuScene* menu = enterMenu();
         ASSERT_NE(menu, nullptr);
         run(0.1f);
+        menu->optionShown = c.optionOpen;
         android::JavaHandlers::instance().clearCalls();
         audio::AudioEngine::getInstance()->clearCallLog();
         const engine::Node* node = menu->worldMap->getChildByName(c.node);
