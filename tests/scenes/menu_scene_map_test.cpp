@@ -7,6 +7,7 @@
 #include "app/save_data.h"
 #include "kit/vl_zoom_scroll_view.h"
 #include "platform/engine/label.h"
+#include "platform/engine/touch.h"
 #include "tests/scenes/menu_fixture.h"
 
 namespace {
@@ -193,6 +194,32 @@ TEST_F(MenuMapTest, AFirstTutorialPendingOnAClearedFirstStageClosesAtOnce) {
     EXPECT_TRUE(menu->worldMapView->isEnabled());
     EXPECT_TRUE(manager->getTutorEnd(0));
     EXPECT_FALSE(manager->getTutorEnd(1));
+}
+
+TEST_F(MenuMapTest, TheUpgradeTutorialLetsOnlyTheUpgradeAndExitButtonsThrough) {
+    manager->setTutorEnd(1, false, false);
+    MenuScene* menu = enterMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->tutorOn);
+    ASSERT_NE(menu->tutorStencil, nullptr);
+    EXPECT_FALSE(shown(menu->tutorStencil->getChildByName("stage1")));
+    EXPECT_TRUE(shown(menu->tutorStencil->getChildByName("upgrade")));
+    const struct {
+        const char* name;
+        engine::Vec2 at;  // screen point, origin bottom left
+        bool passes;
+    } cases[] = {
+        {"upgrade button", {602, 59}, true},
+        {"exit button", {1213, 668}, true},
+        {"first stage", {108, 233}, false},
+        {"gold counter", {340, 682}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Touch* finger = engine::Touch::create();
+        finger->setTouchInfo(0, c.at.x, 720.0f - c.at.y);
+        EXPECT_EQ(menu->onClick_TutorBlackBack(nullptr, finger, CLICK_EVENT_BEGAN, 0, true), !c.passes);
+    }
 }
 
 }  // namespace
