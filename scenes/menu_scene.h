@@ -2,26 +2,38 @@
 // The main menu: the hub reached after start-up, after every battle and from the stage-select
 // and upgrade screens. The loading overlay makes it for screen id 0.
 //
-// Its parts live in files of their own: menu_scene.cpp (frame, building, world map, Back,
-// first-play tutorial, entry and exit), menu_scene_buttons.cpp (bar buttons, option panel,
-// quit pop-up), menu_scene_purchase.cpp (the store-payment poll).
+// Its parts live in files of their own: menu_scene.cpp (frame, entry and exit, Back, counters,
+// rewarded video), menu_scene_build.cpp (building the screen), menu_scene_map.cpp (world map),
+// menu_scene_tutorial.cpp (first-play tutorial), menu_scene_hooks.cpp (what the entry pop-ups,
+// rewards, game-service panel and consent option fill in), menu_scene_buttons.cpp (bar buttons,
+// option panel, quit pop-up), menu_scene_purchase.cpp (the store-payment poll).
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "app/reward_listener.h"
+#include "app/vl_play_game_listener.h"
 #include "kit/cc_touch_sprite.h"
 #include "kit/vl_layer.h"
 #include "platform/engine/scene.h"
+#include "platform/engine/ui_edit_box.h"
 
 class ShopScene;
 class VLZoomScrollView;
 
 namespace engine {
+class ClippingNode;
 class Label;
+class LayerColor;
 class Node;
 class Sprite;
 }  // namespace engine
 
-class MenuScene : public VlLayer {
+class MenuScene : public VlLayer,
+                  public VlPlayGameListener,
+                  public engine::ui::EditBoxDelegate,
+                  public RewardListener {
 public:
     static MenuScene* create() { return engine::createAutoreleased<MenuScene>(); }
     static engine::Scene* scene();
@@ -32,6 +44,136 @@ public:
     void refresh_ui();
     // The store-payment poll: every 0.1 s from each entry of the menu and from its offers.
     void purchaseBuyTimer(float dt);
+
+    // --- frame, world map, Back and first-play tutorial (menu_scene.cpp) -----------------------
+    // Every 0.1 s from construction: the gift-box button's timer (onTimer).
+    MenuScene();
+    ~MenuScene() override;
+    // Builds the screen: layers, world map, bar buttons, panels, tutorial. False only when the
+    // base layer cannot be made.
+    bool init() override;
+
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExitTransitionDidStart() override;
+    void onExit() override;
+    void update(float dt) override;
+    void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onKeyPressed(engine::KeyCode keyCode, engine::Event* event) override;
+    // Back: the shop overlay, the game-service panel, the option panel, the pop root, else the
+    // quit pop-up.
+    void onKeyReleased(engine::KeyCode keyCode, engine::Event* event) override;
+    // The shop overlay closed, or the app came back to the foreground.
+    void onResume() override;
+    void onPause() override;
+
+    // The coupon field's delegate (the coupon input).
+    void editBoxEditingDidBegin(engine::ui::EditBox* box) override;
+    void editBoxEditingDidEnd(engine::ui::EditBox* box) override;
+    void editBoxTextChanged(engine::ui::EditBox* box, const std::string& text) override;
+    void editBoxReturn(engine::ui::EditBox* box) override;
+
+    // Rewarded video: the button follows the Java side's availability; a watched video pays 6
+    // rubies whatever the amount reported.
+    void onChangeState(bool available) override;
+    void onReward(int amount) override;
+    // Asks for a video and disables the button until the next availability report.
+    void onClickReward();
+
+    // Game-service listener (the game-service panel).
+    void onLoginSuccess() override;
+    void onLoginFail() override;
+    void onLogoutSuccess() override;
+    void onLogoutFail() override;
+    void onLoginInvited() override;
+    void onInvited() override;
+    void onError(const std::string& text) override;
+    void onMessage(const std::string& text) override;
+    void onSetData(const std::string& text) override;
+
+    // Every 0.1 s: the gift-box button's pulse, cool-down text and end.
+    void onTimer(float dt);
+    // Once, after a sign-in or sign-out: the touch listener back on.
+    void changeTouchEnable(float dt);
+    // The game-service panel's signed-in state; touches on when no modal layer is stacked; the
+    // counters.
+    void checkGoogleLogin();
+
+    // The parts init builds, in its order.
+    void buildWorldMap();
+    void buildBarButtons();
+    void buildServicePanel();
+    void buildTutorial();
+
+    // The world map from the save: roads and nodes below the quest index, each node's stars,
+    // the cursor on the next stage, the view centred on it.
+    void refresh_stageinfo();
+    void addStageBackSprite(int index, float x, float y);
+    void addUnlimitStageBackSprite(int index, float x, float y);
+    // The next story stage, the save's quest index (0, 0) held to the node table's rows.
+    static int questIndex();
+    // The row of the stage-node table for quest index q (clamped to the table).
+    static engine::Vec2 stageNodePosition(int q);
+
+    // Map nodes: a tap opens stage select; a drag of more than half the node does not.
+    bool OnClick_stageBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool OnClick_unlimitStageBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                  bool inside);
+    bool OnClick_stageCursor(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    // The map itself claims nothing: the scroll view and the nodes get the touches.
+    bool OnClick_worldMap(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    // Dim backs: they swallow every touch behind an open panel.
+    bool onClick_PopBlackBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    // Lets touches through the tutorial's holes only.
+    bool onClick_TutorBlackBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                bool inside);
+    // End-of-animation callback of the entry pop-ups: stops and removes the node.
+    void removeObject(engine::Node* node);
+
+    // The handler gate of the menu's buttons: touches on, no panel or pop-up open, inside.
+    bool handlerGate(bool inside) const;
+    bool isEnteredFully() const { return enteredFully; }
+
+    // --- filled in by the menu's entry pop-ups, rewards, game service and consent screens -------
+    // The entry pop-up chain and the in-scene panels (0 attendance, 1 book, 2 gift box).
+    void checkPopUpProcess();
+    void showPop(int which);
+    // Coupon input and the server's answers.
+    void showCouponInput();
+    void receivedGift();
+    void receivedCoupon();
+    // Game-service panel.
+    void showGplus();
+    void hideGplus();
+    void hideGplusEnd();
+    void optionUpdateCancel();
+    bool onClick_GplusBlackBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                bool inside);
+    bool onClick_GplusClose(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_GameAchiv(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_GameLeader(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_GooLogin(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_GooLogout(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    // The gift box and the consent option.
+    bool onClick_Event(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_Gdpr(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+
+    // Tags of the map's pictures.
+    static constexpr int kRoadTag = 1500;         // + road 0-23
+    static constexpr int kEndlessRoadTag = 1700;  // + endless map 0-4
+    static constexpr int kVipTitleTag = 777;
+    // Tags of a stage node's star pictures.
+    static constexpr int kStarEasy1Tag = 100;
+    static constexpr int kStarEasy2Tag = 200;
+    static constexpr int kStarEasy3Tag = 300;
+    static constexpr int kStarNormalTag = 400;
+    static constexpr int kStarNoneTag = 450;
+    static constexpr int kStarHardTag = 500;
+    static constexpr int kStageCount = 25;
+    static constexpr int kEndlessCount = 5;
 
     // (menu: declarations here)
 
@@ -75,16 +217,6 @@ public:
     // The support site's help centre in the device language: Korean for a language starting
     // with "ko" in any case, English otherwise.
     static std::string supportPageUrl(const std::string& language);
-    // Stand-ins for the panels and rewards the menu's own files build later: each shows nothing
-    // yet.
-    void showGplus();
-    void onClickReward();
-    void showPop(int kind);
-    void showCouponInput();
-    void receivedGift();
-    bool onClick_Gdpr(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
-    bool onClick_GplusBlackBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
-                                bool inside);
     // (buttons: declarations here)
 
     // (store poll: declarations here)
@@ -104,6 +236,73 @@ public:
     engine::Sprite* optionPanel = nullptr;
     CCTouchSprite* soundOnBtn = nullptr;
     CCTouchSprite* soundOffBtn = nullptr;
+    // The index a map node stands for (its user data).
+    struct NodeIndex {
+        int index = 0;
+        int unused = 0;
+    };
+    CCTouchSprite* rewardVideoBtn = nullptr;
+    bool signInPending = false;
+    int pendingServiceCmd = -1;
+    bool attendanceDue = false;
+    int month = 0;
+    bool attendancePanelBuilt = false;
+    bool bookPanelBuilt = false;
+    bool giftPanelBuilt = false;
+    int bookTab = 0;
+    int bookMonsterIdx = -1;
+    int bookTowerIdx = -1;
+    int tipPage = 0;
+    engine::Sprite* vipTitle = nullptr;
+    engine::Label* giftTimeLabel = nullptr;
+    engine::Vec2 touchStart;
+    engine::Vec2 touchMove;
+    engine::Vec2 touchEnd;
+    std::vector<CCTouchSprite*> stageNodes;
+    std::vector<CCTouchSprite*> endlessNodes;
+    std::vector<std::unique_ptr<NodeIndex>> nodeIndices;  // the nodes' user data
+    CCTouchSprite* popDimBack = nullptr;
+    engine::Node* popRoot = nullptr;
+    engine::Node* attendancePanel = nullptr;
+    engine::Node* bookPanel = nullptr;
+    engine::Node* giftPanel = nullptr;
+    engine::Node* bgLayer = nullptr;
+    engine::Node* mapLayer = nullptr;
+    engine::Node* hudLayer = nullptr;
+    engine::Node* tutorClipHolder = nullptr;
+    engine::Node* tutorHandHolder = nullptr;
+    engine::Node* mapContainer = nullptr;
+    CCTouchSprite* worldMap = nullptr;
+    CCTouchSprite* upgradeBtn = nullptr;
+    CCTouchSprite* challengeBtn = nullptr;
+    engine::ClippingNode* tutorClip = nullptr;
+    engine::Node* tutorStencil = nullptr;
+    CCTouchSprite* exitBtn = nullptr;
+    CCTouchSprite* optionBtn = nullptr;
+    CCTouchSprite* moreBtn = nullptr;
+    CCTouchSprite* serviceBtn = nullptr;
+    CCTouchSprite* shareBtn = nullptr;
+    CCTouchSprite* attendanceBtn = nullptr;
+    CCTouchSprite* bookBtn = nullptr;
+    CCTouchSprite* giftBtn = nullptr;
+    CCTouchSprite* facebookBtn = nullptr;
+    CCTouchSprite* youtubeBtn = nullptr;
+    CCTouchSprite* rubyBtn = nullptr;
+    engine::Label* rubyLabel = nullptr;
+    CCTouchSprite* goldBtn = nullptr;
+    engine::Label* goldLabel = nullptr;
+    engine::Sprite* servicePanel = nullptr;
+    CCTouchSprite* serviceCloseBtn = nullptr;
+    CCTouchSprite* leaderboardBtn = nullptr;
+    CCTouchSprite* achievementBtn = nullptr;
+    CCTouchSprite* signInBtn = nullptr;
+    CCTouchSprite* signOutBtn = nullptr;
+    CCTouchSprite* stageCursor = nullptr;
+    engine::Label* stageCursorNumber = nullptr;  // the next stage's number on the cursor
+    // Set from the end of the entry transition to the start of the exit transition: Back acts
+    // only then.
+    bool enteredFully = false;
+    // The shop overlay (shop) is retained by the menu once made; the destructor releases it.
     // (menu: members here)
     CCTouchSprite* optionCloseBtn = nullptr;
     CCTouchSprite* supportBtn = nullptr;

@@ -380,7 +380,7 @@ TEST_F(MenuButtonsTest, CouponResetsTheCouponStateAndUserIdAsksForTheDoorGift) {
 }
 
 TEST_F(MenuButtonsTest, TheDimBackSwallowsTouchesBehindTheOpenPanel) {
-    // A button under everything of the menu's, left of the panel.
+    // A button behind the dim back, left of the panel.
     TouchCatcher* catcher = TouchCatcher::create();
     menu->addChild(catcher);
     CCTouchSprite* behind =
@@ -388,7 +388,16 @@ TEST_F(MenuButtonsTest, TheDimBackSwallowsTouchesBehindTheOpenPanel) {
     ASSERT_NE(behind, nullptr);
     behind->setContentSize(engine::Size(100.0f, 100.0f));
     behind->setPosition(engine::Vec2(200.0f, 360.0f));
-    menu->addChild(behind, -100);
+    // Just under the dim back, above the rest of the menu (the world map takes every touch).
+    engine::Node* dim = menu->panelDimBack;
+    ASSERT_NE(dim, nullptr);
+    engine::Node* dimParent = dim->getParent();
+    ASSERT_NE(dimParent, nullptr);
+    dimParent->addChild(behind, dim->getLocalZOrder());
+    dim->retain();
+    dim->removeFromParentAndCleanup(false);
+    dimParent->addChild(dim, dim->getLocalZOrder());
+    dim->release();
     run(front_end_test::kFrame);
 
     tap(engine::Vec2(200.0f, 360.0f));

@@ -1,0 +1,70 @@
+// What the menu calls of its entry pop-ups, rewards, game-service panel and consent option,
+// which come with their own screens' work. Until then each shows nothing: the panels stay
+// closed and their buttons refuse their touches.
+
+#include "scenes/menu_scene.h"
+
+#include "platform/engine/sprite.h"
+
+// --- entry pop-ups and in-scene panels ----------------------------------------------------------
+
+void MenuScene::checkPopUpProcess() {}
+
+void MenuScene::showPop(int which) { (void)which; }
+
+// --- coupon, door gift and the coupon field --------------------------------------------------------
+
+void MenuScene::showCouponInput() {}
+void MenuScene::receivedGift() {}
+void MenuScene::receivedCoupon() {}
+
+void MenuScene::editBoxEditingDidBegin(engine::ui::EditBox* box) { (void)box; }
+void MenuScene::editBoxEditingDidEnd(engine::ui::EditBox* box) { (void)box; }
+void MenuScene::editBoxTextChanged(engine::ui::EditBox* box, const std::string& text) {
+    (void)box;
+    (void)text;
+}
+void MenuScene::editBoxReturn(engine::ui::EditBox* box) { (void)box; }
+
+// --- game-service panel and listener -------------------------------------------------------------
+
+void MenuScene::showGplus() {}
+
+void MenuScene::hideGplus() { hideGplusEnd(); }
+
+// The panel closed: hidden, its flags down.
+void MenuScene::hideGplusEnd() {
+    serviceShown = false;
+    serviceMoving = false;
+    if (servicePanel) servicePanel->setVisible(false);
+}
+
+void MenuScene::optionUpdateCancel() {}
+
+void MenuScene::onLoginSuccess() {}
+void MenuScene::onLoginFail() {}
+void MenuScene::onLogoutSuccess() {}
+void MenuScene::onLogoutFail() {}
+void MenuScene::onLoginInvited() {}
+void MenuScene::onInvited() {}
+void MenuScene::onError(const std::string& text) { (void)text; }
+void MenuScene::onMessage(const std::string& text) { (void)text; }
+void MenuScene::onSetData(const std::string& text) { (void)text; }
+
+// The shared dim back swallows the touches behind the panels.
+bool MenuScene::onClick_GplusBlackBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                       bool inside) {
+    return onClick_PopBlackBack(sender, touch, id, tag, inside);
+}
+
+#define MENU_REFUSING_BUTTON(name) \
+    bool MenuScene::name(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID, int, bool) { return false; }
+MENU_REFUSING_BUTTON(onClick_GplusClose)
+MENU_REFUSING_BUTTON(onClick_GameAchiv)
+MENU_REFUSING_BUTTON(onClick_GameLeader)
+MENU_REFUSING_BUTTON(onClick_GooLogin)
+MENU_REFUSING_BUTTON(onClick_GooLogout)
+// The gift box and the consent option.
+MENU_REFUSING_BUTTON(onClick_Event)
+MENU_REFUSING_BUTTON(onClick_Gdpr)
+#undef MENU_REFUSING_BUTTON

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/save_data.h"
+#include "app/save_info_data.h"
+#include "kit/calendar_time.h"
+#include "platform/engine/director.h"
+#include "platform/engine/label.h"
+#include "scenes/shop_scene.h"
+#include "tests/scenes/menu_fixture.h"
+
+namespace {
+
+using menu_test::MenuTest;
+
+class MenuFrameTest : public MenuTest {
+protected:
+    // Milliseconds of a UTC calendar date at 10:00.
+    static int64_t dayMs(int year, int month, int day) {
+        vlutils::_timeData t;
+        t.year = year;
+        t.month = month;
+        t.day = day;
+        t.hour = 10;
+        return vlutils::_gettimems(&t);
+    }
+    void setClock(int64_t ms) { manager->setSvrTimeMs(ms / 1000); }
+    float info(int main, int sub) const { return manager->saveInfo->getAppData(main, sub); }
+
+    // The shop over the menu as its ruby button opens it: made once, the menu's descendants
+    // paused, stacked modally, the menu's keys back on; run until its entry is over.
+    ShopScene* openShop(MenuScene* menu) {
+        if (!menu->shopCreated) {
+            menu->shopCreated = true;
+            menu->shop = ShopScene::create();
+            menu->shop->retain();
+        }
+        childAllPauseActionScheduler(menu);
+        menu->addLayer(menu->shop, true, 0);
+        menu->getKeyboardListener()->setEnabled(true);
+        run(front_end_test::kFrame);
+        return menu->shop;
+    }
+};
+
+TEST_F(MenuFrameTest, EntryTakesTheScreenAndExitLetsEverythingGo) {
+    MenuScene* menu = enterMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isEnteredFully());
+    EXPECT_EQ(manager->rewardListener, menu);
+    EXPECT_EQ(manager->getMainLayer(), menu);
+    EXPECT_TRUE(manager->menuEntered);
+    EXPECT_TRUE(manager->menuShowing);
+    EXPECT_TRUE(menu->isScheduled(&MenuScene::purchaseBuyTimer));
+    EXPECT_TRUE(menu->isScheduled(&MenuScene::onTimer));
+    EXPECT_EQ(audio::AudioEngine::getInstance()->getBackgroundMusicFile(), "mfx/006.ogg");
+
+    // A door or coupon answer still on its way when the menu leaves.
+    manager->setVLDoorEndCallback(menu, &MenuScene::receivedGift);
+    manager->setVLCouponEndCallback(menu, &MenuScene::receivedCoupon);
+    engine::Director::getInstance()->replaceScene(engine::Scene::create());
+    run(front_end_test::kFrame);
+    EXPECT_FALSE(manager->doorEndCallback);
+    EXPECT_FALSE(manager->couponEndCallback);
+    EXPECT_EQ(manager->rewardListener, nullptr);
+    EXPECT_EQ(manager->getMainLayer(), nullptr);
+    EXPECT_FALSE(manager->menuShowing);
+    const auto* listeners = manager->getVlPlayGameListener();
+    ASSERT_NE(listeners, nullptr);
+    for (VlPlayGameListener* listener : *listeners) EXPECT_NE(listener, static_cast<VlPlayGameListener*>(menu));
+}
+
+TEST_F(MenuFrameTest, BackClosesTheTopmostThingFirst) {
+    enum Setup { kShop = 1, kService = 2, kOption = 4, kPanel = 8, kGift = 16, kQuit = 32, kMoving = 64,
+                 kEntering = 128 };
+    const struct {
+        const char* name;
+        int setup;
+        bool shopOpenAfter;
+        bool serviceShownAfter;
+        bool popRootShownAfter;
+    } cases[] = {
+        {"shop over everything", kShop | kService | kOption | kPanel, false, true, true},
+        {"service panel before the option panel", kService | kOption | kPanel, false, false, true},
+        {"option panel before the pop root", kOption | kPanel, false, false, true},
+        {"attendance or book panel", kPanel, false, false, false},
+        {"gift box stays", kPanel | kGift, false, false, true},
+        {"quit pop-up open: ignored", kService | kPanel | kQuit, false, true, true},
+        {"service panel moving: ignored", kService | kPanel | kMoving, false, true, true},
+        {"entry fade: ignored", kService | kPanel | kEntering, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuScene* menu = enterMenu();
+        ASSERT_NE(menu, nullptr);
+        ShopScene* shop = (c.setup & kShop) ? openShop(menu) : nullptr;
+        menu->serviceShown = (c.setup & kService) != 0;
+        if (menu->servicePanel) menu->servicePanel->setVisible(menu->serviceShown);
+        menu->optionShown = (c.setup & kOption) != 0;
+        menu->popRoot->setVisible((c.setup & kPanel) != 0);
+        menu->giftPanel->setVisible((c.setup & kGift) != 0);
+        menu->quitShown = (c.setup & kQuit) != 0;
+        menu->serviceMoving = (c.setup & kMoving) != 0;
+        if (c.setup & kEntering) menu->enteredFully = false;
+        back(menu);
+        run(0.1f);
+        if (shop) {
+            EXPECT_NE(shop->getParent(), menu) << "the shop closes 0.05 s after Back";
+        }
+        EXPECT_EQ(menu->serviceShown, c.serviceShownAfter);
+        EXPECT_EQ(menu->popRoot->isVisible(), c.popRootShownAfter);
+    }
+}
+
+TEST_F(MenuFrameTest, ClosingTheShopResumesTheMenuAndRefreshesItsCounters) {
+    MenuScene* menu = enterMenu();
+    ASSERT_NE(menu, nullptr);
+    ShopScene* shop = openShop(menu);
+    EXPECT_FALSE(menu->getTouchListener()->isEnabled());
+    manager->saveData->setAppData(0, 1, 530.0f);
+    back(menu);
+    run(0.1f);
+    EXPECT_EQ(shop->getParent(), nullptr);
+    EXPECT_TRUE(menu->getTouchListener()->isEnabled());
+    EXPECT_EQ(menu->rubyLabel->getString(), "530");
+    // The map's cursor pulses again.
+    const float scale = menu->stageCursor->getScale();
+    run(0.2f);
+    EXPECT_NE(menu->stageCursor->getScale(), scale);
+}
+
+TEST_F(MenuFrameTest, TheAttendanceCounterAdvancesOnceOnTheFirstEntryOfANewDay) {
+    const struct {
+        const char* name;
+        int64_t lastLogin;
+        bool enteredThisRun;
+        float counter;
+        float counterAfter;
+        bool due;
+        int dayReached;        // -1: no new mark
+        bool tablesCleared;
+    } cases[] = {
+        {"same day", dayMs(2026, 2, 11), false, 5, 5, false, -1, false},
+        {"second entry of the run", dayMs(2026, 2, 10), true, 5, 5, false, -1, false},
+        {"new day", dayMs(2026, 2, 10), false, 5, 6, true, 5, false},
+        {"28th advance", dayMs(2026, 2, 10), false, 28, 29, true, 0, true},
+        {"damaged counter", dayMs(2026, 2, 10), false, -3, 1, true, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshSave();
+        setClock(dayMs(2026, 2, 11));
+        manager->saveData->setLoginTime(c.lastLogin);
+        manager->menuEntered = c.enteredThisRun;
+        SaveInfoData* days = manager->saveInfo.get();
+        for (int d = 0; d < 28; ++d) {
+            days->setAppData(2, d, d < 3 ? 1.0f : 0.0f);
+            days->setAppData(3, d, d < 2 ? 1.0f : 0.0f);
+        }
+        days->setAppData(1, 0, c.counter);
+        const std::filesystem::path infoFile = std::filesystem::path(writable.path()) / "vlsi.sav";
+        std::filesystem::remove(infoFile);
+
+        MenuScene* menu = enterMenu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->attendanceDue, c.due);
+        EXPECT_EQ(info(1, 0), c.counterAfter);
+        EXPECT_EQ(std::filesystem::exists(infoFile), c.due);
+        for (int d = 0; d < 28; ++d) {
+            const float reached = d == c.dayReached ? 1.0f : (!c.tablesCleared && d < 3 ? 1.0f : 0.0f);
+            const float taken = !c.tablesCleared && d < 2 ? 1.0f : 0.0f;
+            EXPECT_EQ(info(2, d), reached) << d;
+            EXPECT_EQ(info(3, d), taken) << d;
+        }
+        // The next entry of the same run moves nothing.
+        MenuScene* again = enterMenu();
+        ASSERT_NE(again, nullptr);
+        EXPECT_FALSE(again->attendanceDue);
+        EXPECT_EQ(info(1, 0), c.counterAfter);
+        manager->menuEntered = false;
+    }
+}
+
+TEST_F(MenuFrameTest, SuccessiveBuildsAlternateTheSocialPageAndTheVideoChannel) {
+    bool youtubeBefore = false;
+    for (int build = 0; build < 3; ++build) {
+        SCOPED_TRACE(build);
+        MenuScene* menu = enterMenu();
+        ASSERT_NE(menu, nullptr);
+        const bool youtube = menu->youtubeBtn->isVisible();
+        EXPECT_NE(menu->facebookBtn->isVisible(), youtube);
+        if (build > 0) {
+            EXPECT_NE(youtube, youtubeBefore);
+        }
+        EXPECT_EQ(menu->youtubeBtn->getPosition(), menu->facebookBtn->getPosition());
+        youtubeBefore = youtube;
+    }
+}
+
+TEST_F(MenuFrameTest, AWatchedVideoPaysSixRubiesWhateverTheAmount) {
+    manager->saveData->setAppData(0, 1, 30.0f);
+    MenuScene* menu = enterMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->rewardVideoBtn->isEnabled());
+    menu->onChangeState(true);
+    EXPECT_TRUE(menu->rewardVideoBtn->isEnabled());
+    android::JavaHandlers::instance().clearCalls();
+    menu->onClickReward();
+    EXPECT_FALSE(menu->rewardVideoBtn->isEnabled());
+    int asked = 0;
+    for (const android::JavaCall& call : android::JavaHandlers::instance().calls()) {
+        asked += call.methodName == "showVideoAd" ? 1 : 0;
+    }
+    EXPECT_EQ(asked, 1);
+
+    manager->onReward(1000);
+    EXPECT_EQ(manager->saveData->getAppData(0, 1), 36.0f);
+    EXPECT_EQ(menu->rubyLabel->getString(), "36");
+    // Written at once.
+    manager->saveData = std::make_unique<SaveData>();
+    ASSERT_TRUE(manager->loadSaveData());
+    EXPECT_EQ(manager->saveData->getAppData(0, 1), 36.0f);
+}
+
+TEST_F(MenuFrameTest, TheCountersAndTheVipTitleFollowTheSave) {
+    manager->saveData->setAppData(0, 1, 1234.75f);
+    manager->saveData->setAppData(0, 2, 98765.0f);
+    setClock(dayMs(2026, 2, 11));
+    manager->saveData->setVipEndTime(dayMs(2026, 2, 12));
+    MenuScene* menu = enterMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->rubyLabel->getString(), "1234");
+    EXPECT_EQ(menu->goldLabel->getString(), "98765");
+    EXPECT_TRUE(menu->vipTitle->isVisible());
+
+    // An expired VIP period ends on the next entry.
+    manager->saveData->setVipEndTime(dayMs(2026, 2, 10));
+    MenuScene* later = enterMenu();
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(manager->saveData->getVipEndTime(), 0);
+    EXPECT_FALSE(later->vipTitle->isVisible());
+}
+
+}  // namespace
