@@ -410,7 +410,8 @@ void Tower::trigger(float threshold) {
     Enemy* mainTarget = nullptr;
     // Most enemies lie far outside the range: they are passed over on their bounds first.
     const CollisionEllipse range = groundEllipse(getCollideCheckCenter(), getCollideCheckWidth());
-    for (Enemy* enemy : solver->enemyList) {
+    // Nothing in this pass adds or removes enemies.
+    for (Enemy* enemy : solver->enemiesInOrder()) {
         const int type = enemy->enemyData ? enemy->enemyData->enemy_type : -1;
         if ((data->t_type & type) < 1 || enemy->invisible) continue;
         if (ellipsesSurelyApart(range, enemy->getCollideCheckBody())) continue;
