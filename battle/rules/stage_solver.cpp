@@ -98,6 +98,7 @@ StageSolver::~StageSolver() {
     checkEnemy();
     std::list<Enemy*> enemies;
     enemies.swap(enemyList);
+    enemyListChanged();
     enemies.splice(enemies.end(), enemyDieList);
     for (Enemy* enemy : enemies) {
         enemy->solver = nullptr;
@@ -485,11 +486,22 @@ bool StageSolver::checkEnemyPos(Enemy* enemy, const engine::Rect& visible, engin
     return true;
 }
 
+const std::vector<Enemy*>& StageSolver::enemiesInOrder() {
+    if (enemyOrderStale || enemyOrder.size() != enemyList.size() ||
+        (!enemyList.empty() && (enemyOrder.front() != enemyList.front() || enemyOrder.back() != enemyList.back()))) {
+        enemyOrder.assign(enemyList.begin(), enemyList.end());
+        enemyOrderStale = false;
+    }
+    return enemyOrder;
+}
+
 void StageSolver::onTimerTower(float dt) {
+    enemyListChanged();
     for (auto it = towerList.begin(); it != towerList.end(); ++it) (*it)->onTimer(dt);
 }
 
 void StageSolver::onTimerBullet(float dt) {
+    enemyListChanged();
     for (auto it = bulletList.begin(); it != bulletList.end(); ++it) (*it)->onTimer(dt);
 }
 
@@ -515,6 +527,7 @@ void sweep(std::list<Unit*>& queue, std::list<Unit*>& live, End end) {
 }  // namespace
 
 void StageSolver::checkEnemy() {
+    if (!enemyRemoveList.empty()) enemyListChanged();
     sweep(enemyRemoveList, enemyList, [this](Enemy* enemy) {
         enemyDieList.push_back(enemy);
         enemy->die(true);
@@ -587,6 +600,7 @@ void StageSolver::removeAllEnemy() {
     checkEnemy();
     std::list<Enemy*> live;
     live.swap(enemyList);
+    enemyListChanged();
     for (Enemy* enemy : live) enemy->die(false);
     // Their death animations still run; their death-triggered skills must not.
     for (Enemy* enemy : enemyDieList) enemy->skipDeathSkill = true;

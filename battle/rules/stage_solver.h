@@ -235,6 +235,13 @@ public:
     PathMap pathMap;
     EnemyRouteDisplay routeDisplay;
     std::list<Enemy*> enemyList;
+    // enemyList as one array, in its order: the passes of shots, areas and towers over every
+    // enemy walk it rather than the list's scattered nodes. Rebuilt when the solver has
+    // changed the list since, at the start of the tower and projectile parts of a step, and
+    // when the list's size or ends no longer match (a change made from outside). A pass that
+    // may add enemies asks again after each such call: the list only grows at its end then.
+    const std::vector<Enemy*>& enemiesInOrder();
+    void enemyListChanged() { enemyOrderStale = true; }
     std::list<Enemy*> enemyRemoveList;
     std::list<Enemy*> enemyDieList;
     std::list<Tower*> towerList;
@@ -323,6 +330,9 @@ public:
     int autoLineCursor = 0;
 
 private:
+    std::vector<Enemy*> enemyOrder;
+    bool enemyOrderStale = true;
+
     void resetBattleCounters();
     void loadHeroSlots();
     void clearEnemyPedia();

@@ -295,6 +295,7 @@ void StageSolver::addEnemy(int kind, int point, int startValue, SquadData* squad
     enemy->start(start.x * size, start.y * size, last);
 
     enemyList.push_back(enemy);
+    enemyListChanged();
     if (checkMonsterPedia(enemy) && owner) owner->refreshEnemyPediaInfo();
 }
 
@@ -346,7 +347,11 @@ void StageSolver::effectBullet(Bullet* bullet, float x, float y, BulletData* dat
     const int range = data->b_effectrange;
     const bool heroShot = bullet && bullet->heroShot;
     const CollisionEllipse area = groundEllipse(engine::Vec2(x, y), static_cast<float>(range));
-    for (Enemy* enemy : enemyList) {
+    // A hit may add enemies at the list's end: the array follows after each hit, and the pass
+    // meets them too.
+    enemiesInOrder();
+    for (size_t i = 0; i < enemyOrder.size(); ++i) {
+        Enemy* enemy = enemyOrder[i];
         if (ellipsesSurelyApart(area, enemy->getCollideCheckBody())) continue;
         const float depth = checkCrossEnemyGroundExplode(x, y, static_cast<float>(range), enemy);
         if (depth < 0.0f) continue;
@@ -357,6 +362,7 @@ void StageSolver::effectBullet(Bullet* bullet, float x, float y, BulletData* dat
             enemy->setSubBulletDamage(data);
         }
         enemy->setDamage(bullet, data, 0.5f + 0.5f * f);
+        enemiesInOrder();
     }
 }
 
@@ -364,11 +370,14 @@ void StageSolver::effecSkill(float x, float y, Skill* skill, bool damage, bool s
     if (!skill) return;
     const float range = skill->skillRecord.skill_range;
     const CollisionEllipse area = groundEllipse(engine::Vec2(x, y), range);
-    for (Enemy* enemy : enemyList) {
+    enemiesInOrder();
+    for (size_t i = 0; i < enemyOrder.size(); ++i) {
+        Enemy* enemy = enemyOrder[i];
         if (ellipsesSurelyApart(area, enemy->getCollideCheckBody())) continue;
         if (checkCrossEnemyGroundExplode(x, y, range, enemy) < 0.0f) continue;
         if (sideEffect) enemy->setSubSkillDamage(skill);
         if (damage) enemy->setDamage(skill, &skill->skillRecord, 1.0f);
+        enemiesInOrder();
     }
 }
 

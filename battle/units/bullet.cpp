@@ -317,13 +317,18 @@ void Bullet::checkCrossBulletEnemy(Bullet* b) {
     // The shot keeps its shape through the pass, and most enemies lie far from it: those are
     // passed over on their bounds before the exact test.
     const CollisionEllipse shot = b->hitEllipse(b);
-    for (Enemy* enemy : solver->enemyList) {
+    StageSolver* battle = solver;
+    const std::vector<Enemy*>& enemies = battle->enemiesInOrder();
+    for (size_t i = 0; i < enemies.size(); ++i) {
+        Enemy* enemy = enemies[i];
         if (!enemy->alive) continue;
         if (ellipsesSurelyApart(shot, enemy->getCollideCheckBody())) continue;
         // The overlap first: few enemies pass it, so the hit list is walked only for those.
         if (b->checkCrossBullet(b, enemy) < 0.0f || b->checkEnemyList(enemy)) continue;
         b->hitEnemy(enemy);
         b->addEnemyList(enemy);
+        // A hit may have added enemies at the list's end: they are met later in this pass.
+        battle->enemiesInOrder();
     }
 }
 

@@ -110,6 +110,41 @@ using KeyedEnemy = std::pair<int, Enemy*>;
 bool enemyUpOrder(const KeyedEnemy& a, const KeyedEnemy& b) { return a.first < b.first; }
 bool enemyDownOrder(const KeyedEnemy& a, const KeyedEnemy& b) { return b.first < a.first; }
 
+// The lists of one trigger. Every trigger of every tower reuses one set, so a trigger allocates
+// nothing once they have grown; a trigger started from within another (none is today) gets
+// its own.
+struct TriggerLists {
+    std::vector<Enemy*> primary;
+    std::vector<Enemy*> secondary;
+    std::vector<float> primaryDepth;
+    std::vector<float> secondaryDepth;
+    std::vector<KeyedEnemy> ordered;
+    std::vector<KeyedEnemy> behind;
+    bool busy = false;
+};
+
+class TriggerListsLease {
+public:
+    TriggerListsLease() : lists_(shared_.busy ? own_ : shared_) {
+        lists_.busy = true;
+        lists_.primary.clear();
+        lists_.secondary.clear();
+        lists_.primaryDepth.clear();
+        lists_.secondaryDepth.clear();
+        lists_.ordered.clear();
+        lists_.behind.clear();
+    }
+    ~TriggerListsLease() { lists_.busy = false; }
+    TriggerListsLease(const TriggerListsLease&) = delete;
+    TriggerListsLease& operator=(const TriggerListsLease&) = delete;
+    TriggerLists& lists() { return lists_; }
+
+private:
+    static inline TriggerLists shared_;
+    TriggerLists own_;
+    TriggerLists& lists_;
+};
+
 }  // namespace
 
 Tower::Tower() = default;
@@ -403,14 +438,16 @@ void Tower::trigger(float threshold) {
     const int slot = towerClass == 4 ? Enemy::kHeroSlot : Enemy::kTowerSlot;
 
     // Gathering, in the solver's order.
-    std::vector<Enemy*> primary;
-    std::vector<Enemy*> secondary;
-    std::vector<float> primaryDepth;
-    std::vector<float> secondaryDepth;
+    TriggerListsLease lease;
+    std::vector<Enemy*>& primary = lease.lists().primary;
+    std::vector<Enemy*>& secondary = lease.lists().secondary;
+    std::vector<float>& primaryDepth = lease.lists().primaryDepth;
+    std::vector<float>& secondaryDepth = lease.lists().secondaryDepth;
     Enemy* mainTarget = nullptr;
     // Most enemies lie far outside the range: they are passed over on their bounds first.
     const CollisionEllipse range = groundEllipse(getCollideCheckCenter(), getCollideCheckWidth());
-    for (Enemy* enemy : solver->enemyList) {
+    // Nothing in this pass adds or removes enemies.
+    for (Enemy* enemy : solver->enemiesInOrder()) {
         const int type = enemy->enemyData ? enemy->enemyData->enemy_type : -1;
         if ((data->t_type & type) < 1 || enemy->invisible) continue;
         if (ellipsesSurelyApart(range, enemy->getCollideCheckBody())) continue;
@@ -503,8 +540,8 @@ void Tower::trigger(float threshold) {
         const bool ascending = targetingMode == 1 || targetingMode == 2 || targetingMode == 6;
         std::stable_sort(out.begin(), out.end(), ascending ? enemyUpOrder : enemyDownOrder);
     };
-    std::vector<KeyedEnemy> ordered;
-    std::vector<KeyedEnemy> behind;
+    std::vector<KeyedEnemy>& ordered = lease.lists().ordered;
+    std::vector<KeyedEnemy>& behind = lease.lists().behind;
     keyed(primary, primaryDepth, ordered);
     keyed(secondary, secondaryDepth, behind);
     ordered.insert(ordered.end(), behind.begin(), behind.end());

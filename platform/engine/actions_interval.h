@@ -32,8 +32,9 @@ public:
     ActionInterval* reverse() const override { return nullptr; }
 
     void startWithTarget(Node* target) override;
-    bool isDone() const override { return done_; }
-    void step(float dt) override;
+    // Final: a container steps its inner actions through these without a virtual call.
+    bool isDone() const final { return done_; }
+    void step(float dt) final;
     float getElapsed() const { return elapsed_; }
 
 protected:

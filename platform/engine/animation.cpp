@@ -93,12 +93,9 @@ void Animate::stop() {
     ActionInterval::stop();
 }
 
-Sprite* Animate::targetSprite() {
-    if (target_ != spriteOf_) {
-        spriteOf_ = target_;
-        sprite_ = dynamic_cast<Sprite*>(target_);
-    }
-    return sprite_;
+void Animate::castTarget() {
+    spriteOf_ = target_;
+    sprite_ = dynamic_cast<Sprite*>(target_);
 }
 
 void Animate::update(float t) {

@@ -81,7 +81,11 @@ public:
 private:
     // The target as a sprite (null when it is none), looked up once per target rather than in
     // every frame of every running animation.
-    Sprite* targetSprite();
+    Sprite* targetSprite() {
+        if (target_ != spriteOf_) castTarget();
+        return sprite_;
+    }
+    void castTarget();
 
     Animation* animation_ = nullptr;
     std::vector<float> splitTimes_;  // start of each frame, as a fraction of one loop

@@ -6,16 +6,6 @@ namespace engine {
 
 Ref::~Ref() = default;
 
-void Ref::retain() {
-    assert(referenceCount_ > 0 && "retain of a destroyed object");
-    ++referenceCount_;
-}
-
-void Ref::release() {
-    assert(referenceCount_ > 0 && "release of a destroyed object");
-    if (--referenceCount_ == 0) delete this;
-}
-
 Ref* Ref::autorelease() {
     ReleasePool::instance().add(this);
     return this;

@@ -21,8 +21,15 @@ public:
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
 
-    void retain();
-    void release();
+    // Inline: every frame retains and releases each running action and its target.
+    void retain() {
+        assert(referenceCount_ > 0 && "retain of a destroyed object");
+        ++referenceCount_;
+    }
+    void release() {
+        assert(referenceCount_ > 0 && "release of a destroyed object");
+        if (--referenceCount_ == 0) delete this;
+    }
     Ref* autorelease();
     unsigned getReferenceCount() const { return referenceCount_; }
 

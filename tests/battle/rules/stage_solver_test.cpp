@@ -172,6 +172,36 @@ TEST_F(StepTest, UnitCreatedDuringAStepIsVisitedByTheLaterLoops) {
     EXPECT_EQ(journal, (Journal{"tower.tick", "shot.tick"}));
 }
 
+// The passes over every enemy walk the solver's array of the live list: it must follow every
+// change, the solver's own (sweeps, spawns, removing all) and the list's changed from outside.
+TEST_F(StepTest, TheEnemyArrayFollowsTheLiveList) {
+    StageSolver* solver = startBattle();
+    auto matches = [&] {
+        const std::vector<Enemy*>& order = solver->enemiesInOrder();
+        return std::list<Enemy*>(order.begin(), order.end()) == solver->enemyList;
+    };
+    TestEnemy* a = addTestEnemy(solver, "a");
+    EXPECT_TRUE(matches());
+    TestEnemy* b = addTestEnemy(solver, "b");
+    addTestEnemy(solver, "c");
+    EXPECT_TRUE(matches());
+    // The same size and ends with another middle: only the solver's sweep tells.
+    solver->removeEnemy(b);
+    solver->checkEnemy();
+    TestEnemy* d = addTestEnemy(solver, "d");
+    solver->enemyList.pop_back();
+    solver->enemyList.insert(std::next(solver->enemyList.begin()), d);
+    EXPECT_TRUE(matches());
+    solver->enemyList.remove(a);
+    EXPECT_TRUE(matches());
+    solver->enemyList.push_front(a);
+    EXPECT_TRUE(matches());
+    steps(solver, 1);
+    EXPECT_TRUE(matches());
+    solver->removeAllEnemy();
+    EXPECT_TRUE(solver->enemiesInOrder().empty());
+}
+
 TEST_F(StepTest, RemovingEverythingEndsLiveUnitsAndLetsDyingOnesFinishWithoutTheirSkill) {
     Journal journal;
     StageSolver* solver = startBattle();
