@@ -13,6 +13,7 @@
 
 #include "host/phone.h"
 #include "tests/host/host_launch.h"
+#include "tests/host/played_phone.h"
 
 namespace host {
 namespace {
@@ -74,6 +75,28 @@ std::vector<std::string> textsUnder(const Tree& tree, const std::string& part, b
     return texts;
 }
 
+// The star frames ("menu/star...") of the shown pictures right (one indent) under the shown node named `name`.
+std::vector<std::string> starsUnder(const Tree& tree, const std::string& name) {
+    const size_t at = findShown(tree, " name=" + name + " ");
+    std::vector<std::string> frames;
+    if (at == tree.size()) return frames;
+    for (size_t i = at + 1; i < tree.size() && tree[i].depth > tree[at].depth; ++i) {
+        const size_t frame = tree[i].text.find(" frame=");
+        if (tree[i].depth != tree[at].depth + 2 || !tree[i].shown || frame == std::string::npos) continue;
+        if (tree[i].text.compare(frame + 7, 9, "menu/star") != 0) continue;
+        frames.push_back(tree[i].text.substr(frame + 7, tree[i].text.find(' ', frame + 7) - frame - 7));
+    }
+    return frames;
+}
+
+// The position the line of the shown node named `name` gives, as "(x,y)".
+std::string positionOf(const Tree& tree, const std::string& name) {
+    const size_t at = findShown(tree, " name=" + name + " ");
+    if (at == tree.size()) return "";
+    const size_t pos = tree[at].text.find(" pos=");
+    return tree[at].text.substr(pos + 5, tree[at].text.find(')', pos) - pos - 4);
+}
+
 // The HUD's life, gold and wave labels.
 std::vector<std::string> hudCounters(const Tree& tree) { return textsUnder(tree, "frame=game/info.webp"); }
 
@@ -82,6 +105,12 @@ std::string onRing(const std::string& node, int button) {
     const std::string ring = "tap @ring_" + std::to_string(button) + "\n";
     return "tap @" + node + "\n" + ring + ring;
 }
+
+// The phone has played up to stage index 2: its node is the map's cursor.
+constexpr int kQuestIndex = 2;
+
+// From start-up into stage index 2 on easy.
+const std::string kRoadToTheWin = played_phone::roadToBattle(2, 0, kQuestIndex);
 
 // Stage index 2, easy (300 gold, 20 lives, ten waves along one winding road). Four archers at
 // its bends are taken up to rangers (the upgrades are free in the sample tables), the first wave
@@ -93,7 +122,8 @@ std::string winningPlan() {
         int button;
     } const upgrades[] = {{"2.5", 0}, {"3", 0}, {"3.5", 1}};
     const int first[] = {6, 8, 3, 4};
-    std::string plan = "battle 0 2 0\nwait 2\nkey back\n";  // a new save's first battle opens the tower-open pop-up
+    // A first battle opens the tower-open pop-up.
+    std::string plan = "wait 2\nkey back\n";
     for (int base : first) plan += onRing("base_" + std::to_string(base), 0);
     for (const Upgrade& upgrade : upgrades) {
         plan += std::string("wait ") + upgrade.wait + "\n";
@@ -108,13 +138,19 @@ std::string winningPlan() {
     return plan;
 }
 
-// A new save's first battle, of stage index 2 on hard, that no tower defends: its ten lives are
-// gone in the second wave, and the continue offer shows 37.3 s after the battle line (Back
-// closes the tower-open pop-up of the first battle).
-constexpr const char* kLostBattle = "battle 0 2 2\nwait 2\nkey back\ntap @speed\ntap @wave\ntap @wave\nwait 36\n";
+// A first battle, of stage index 2 on hard, that no tower defends: its ten lives are gone in
+// the second wave, and the continue offer shows 37.3 s after the start (Back closes the
+// tower-open pop-up of the first battle).
+const std::string kLostBattle =
+    played_phone::roadToBattle(2, 2, kQuestIndex) + "wait 2\nkey back\ntap @speed\ntap @wave\ntap @wave\nwait 36\n";
 
 struct BattleScript : host_launch::HostLaunchTest {
     BattleScript() { listWrites = true; }
+    // The phone prepared as one that has played up to stage index 2, its hard level open too.
+    void SetUp() override { playedBefore(); }
+    void playedBefore() {
+        ASSERT_EQ(played_phone::prepare(writable.path(), {kQuestIndex, {{0, 2, 2}}}), "");
+    }
     // The value or record a `save` line printed, as "30" or "cleared 1 stars 3 score 0 open 1";
     // empty when the launch printed none.
     std::string record(const std::string& query) const {
@@ -213,11 +249,13 @@ TEST_F(BattleScript, AWinByTapsIsReadBackOnceByTheNextLaunchWhateverCameAfterIt)
     for (const WinCase& c : cases) {
         SCOPED_TRACE(c.what);
         forgetThePhone();
-        ASSERT_EQ(launch("wait 0.2\n" + printRecords() + winningPlan() + c.ending), c.exitCode) << errors;
+        playedBefore();
+        ASSERT_EQ(launch("wait 0.2\n" + printRecords() + kRoadToTheWin + winningPlan() + c.ending), c.exitCode)
+            << errors;
         c.check(*this);
         const int freshRubies = recordInt("save app 0 1");
         const int freshGold = recordInt("save app 0 2");
-        EXPECT_EQ(record("save stage 0 0 2"), "cleared 0 stars 0 score 0 open 0");
+        EXPECT_EQ(record("save stage 0 0 2"), "cleared 0 stars 0 score 0 open 1");
         EXPECT_EQ(record("save stage 0 0 3"), "cleared 0 stars 0 score 0 open 0");
 
         // The end of the battle writes the save once, with the stars and their rubies together,
@@ -244,7 +282,7 @@ TEST_F(BattleScript, AWinByTapsIsReadBackOnceByTheNextLaunchWhateverCameAfterIt)
         EXPECT_EQ(recordInt("save app 0 1"), freshRubies + rubies);
         EXPECT_EQ(recordInt("save app 0 2"), freshGold + gold);
         EXPECT_EQ(record("save app 9 9"), "3");
-        EXPECT_EQ(record("save stage 0 0 2"), "cleared 1 stars 3 score 0 open 0");
+        EXPECT_EQ(record("save stage 0 0 2"), "cleared 1 stars 3 score 0 open 1");
         for (const char* opened : {"save stage 0 0 3", "save stage 0 1 2", "save stage 2 0 2", "save stage 2 1 2",
                                    "save stage 2 2 2"})
             EXPECT_EQ(record(opened), "cleared 0 stars 0 score 0 open 1") << opened;
@@ -328,8 +366,9 @@ TEST_F(BattleScript, TheReviewPromptShowsOnceAtTheThirdEndOfABattleOverLaunches)
     EXPECT_EQ(count(review), 0);
 
     // The next launch's battle is the third: its end asks for a review, once.
-    ASSERT_EQ(launch("wait 0.2\nbattle 0 2 2\nwait 2\ntap @wave\ntap @wave\nwait 40\ntree\n"
-                  "tap @review_ok\nwait 0.5\ntree\n" +
+    ASSERT_EQ(launch(played_phone::roadToBattle(2, 2, kQuestIndex) +
+                     "wait 2\ntap @wave\ntap @wave\nwait 40\ntree\n"
+                     "tap @review_ok\nwait 0.5\ntree\n" +
                   retried),
               0)
         << errors;
@@ -348,6 +387,35 @@ TEST_F(BattleScript, TheReviewPromptShowsOnceAtTheThirdEndOfABattleOverLaunches)
     EXPECT_EQ(count(review + "\"SELECT\"", ok), 1) << around(ok);
     EXPECT_EQ(count("java com/velotan/util/JniMethods.goMarketApp(", ok), 1) << around(ok);
     EXPECT_EQ(count("sound playEffect mfx/stage_arcade_result.wav"), 2);
+}
+
+TEST_F(BattleScript, AStageWonFromTheWorldMapShowsItsNodeWithItsStarsAndTheCursorOnTheNextStage) {
+    // Before: stage index 2 is the cursor's (number 3), its node not shown yet.
+    const std::string script = played_phone::roadToMenu() + "tree\n" + played_phone::menuToBattle(2, 0, kQuestIndex) +
+                               winningPlan() + "wait 201.5\ntap @result_next\nwait 2\ntree\n";
+    ASSERT_EQ(launch(script), 0) << errors;
+    const std::vector<Tree> trees = this->trees();
+    ASSERT_EQ(trees.size(), 2u) << printed;
+    const Tree& before = trees[0];
+    const Tree& after = trees[1];
+    EXPECT_FALSE(shows(before, "menu_stage_2"));
+    EXPECT_TRUE(shows(before, "menu_stage_1"));
+    EXPECT_EQ(positionOf(before, "menu_cursor"), "(180,456)") << "on the node of stage index 2";
+    EXPECT_EQ(textsUnder(before, " name=menu_cursor "), (std::vector<std::string>{"3"}));
+    EXPECT_EQ(indexOf("tap @menu_cursor"), indexOf("tap @", indexOf("tap @title_start") + 1))
+        << "the first tap after the title's";
+
+    // After the win, back in the menu: the node with its three stars of the easy level (and the
+    // mark of no normal or hard star), and the cursor moved on to stage index 3.
+    ASSERT_TRUE(shows(after, "menu_stage_2")) << printed;
+    EXPECT_EQ(positionOf(after, "menu_stage_2"), "(180,456)");
+    std::vector<std::string> stars = starsUnder(after, "menu_stage_2");
+    std::sort(stars.begin(), stars.end());
+    EXPECT_EQ(stars, (std::vector<std::string>{"menu/star03.webp", "menu/star10.webp"}));
+    EXPECT_EQ(positionOf(after, "menu_cursor"), "(346,530)");
+    EXPECT_EQ(textsUnder(after, " name=menu_cursor "), (std::vector<std::string>{"4"}));
+    EXPECT_FALSE(shows(after, "menu_stage_3"));
+    EXPECT_LT(indexOf("tap @result_next"), indexOf("scene Scene(MenuScene)", indexOf("tap @result_next"))) << all();
 }
 
 }  // namespace

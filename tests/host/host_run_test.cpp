@@ -18,6 +18,7 @@
 #include "app/save_file_reader.h"
 #include "host/phone.h"
 #include "kit/scramble.h"
+#include "tests/host/played_phone.h"
 #include "platform/engine/file_utils.h"
 #include "tests/platform/engine/file_fixtures.h"
 
@@ -131,9 +132,10 @@ TEST_F(HostRun, AKoreanPhoneStartsOnTheAgreementScreen) {
     EXPECT_FALSE(saw("scene Scene(Logo)"));
 }
 
-TEST_F(HostRun, ABattleLineOpensTheBattleScreenAndATapOnANameNotShownStopsTheRun) {
-    ASSERT_EQ(run("wait 0.2\nbattle 0 0 0\nwait 2\n"), 0) << errors.str();
-    EXPECT_LT(indexOf("battle 0 0 0"), indexOf("scene Scene(PlayScene)"));
+TEST_F(HostRun, TheRoadFromStartUpOpensTheBattleScreenAndATapOnANameNotShownStopsTheRun) {
+    ASSERT_EQ(played_phone::prepare(writable.path(), {1, {}}), "");
+    ASSERT_EQ(run(played_phone::roadToBattle(0, 0, 1) + "wait 2\n"), 0) << errors.str();
+    EXPECT_LT(indexOf("tap @stage_start"), indexOf("scene Scene(PlayScene)"));
     EXPECT_TRUE(saw("scene Scene(PlayScene)"));
 
     EXPECT_EQ(run("wait 0.2\ntap @nowhere\nwait 1\n"), 2);
@@ -173,11 +175,11 @@ std::vector<Counters> countersOfTrees(const std::string& trees) {
 TEST_F(HostRun, ABattleIsPlayedByTapsOnNamesOnly) {
     // Stage 1, easy: 380 gold and 20 lives. An archer costs 70 and its upgrade, the bowman, sells
     // for 120 (the sample tables). Each purchase and the sale take two taps; so does the wave call.
+    ASSERT_EQ(played_phone::prepare(writable.path(), {1, {}}), "");
     const std::string script =
-        "wait 0.2\n"
-        "battle 0 0 0\n"
+        played_phone::roadToBattle(0, 0, 1) +
         "wait 2\n"
-        "key back\n"  // a new save's first battle opens with the tower-open pop-up
+        "key back\n"  // a first battle opens with the tower-open pop-up
         "tree\n"
         "tap @base_0\ntap @ring_0\ntap @ring_0\n"
         "tree\n"
@@ -235,6 +237,7 @@ TEST_F(HostRun, AKillRightAfterASaveWriteEndsTheRunThereAndTheNextLaunchReadsTha
     seeded.setSingleStageStarPoint(0, 0, 2, 2);
     seeded.setSingleStageScore(0, 0, 2, 4321);
     seeded.setSingleStageLocked(0, 0, 2, 1);
+    played_phone::markPlayedBefore(seeded, {3, {}});
     seeded.raiseSaveIdx();
     writable.write("vlsave0.sav", scrambledCopy(seeded.toJsonStr()));
 
@@ -242,8 +245,8 @@ TEST_F(HostRun, AKillRightAfterASaveWriteEndsTheRunThereAndTheNextLaunchReadsTha
     // right after. Nothing after `kill` runs: no frame, no unload, not the bad line.
     const std::string killed =
         "wait 0.2\n"
-        "save stage 0 0 2\n"
-        "battle 0 2 0\n"
+        "save stage 0 0 2\n" +
+        played_phone::roadToBattle(2, 0, 3) +
         "wait 2\n"
         "video reward 6\n"
         "save app 0 1\n"

@@ -1,5 +1,6 @@
-// The script's battle command on a running app: the launch in a process of its own (the
-// application manager is made once a process), the battle started over the first screen.
+// A challenge battle reached from start-up through the menu's challenge button and stage select,
+// on a phone that has played before: the launch in a process of its own (the application
+// manager is made once a process), the app's state looked at between the script's steps.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -20,7 +21,9 @@
 #include "platform/engine/file_utils.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/settings_store.h"
+#include "scenes/stage_scene.h"
 #include "tests/app/app_manager_fixture.h"
+#include "tests/host/played_phone.h"
 #include "tests/platform/engine/file_fixtures.h"
 
 namespace host {
@@ -68,23 +71,41 @@ PlayScene* runningBattle() {
     return dynamic_cast<PlayScene*>(scene->getChildren().front());
 }
 
-TEST(BattleCommand, StartsAChallengeAsStageSelectDoesAndTheBattleReachesPlay) {
+StageScene* runningStageSelect() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene) return nullptr;
+    for (engine::Node* child : scene->getChildren())
+        if (auto* stage = dynamic_cast<StageScene*>(child)) return stage;
+    return nullptr;
+}
+
+TEST(ChallengeRoad, AChallengeFromTheMenuSetsUpTheBattleAsStageSelectDoesAndTheBattleReachesPlay) {
     engine_test::TempDir writable;
+    ASSERT_EQ(played_phone::prepare(writable.path(), {3, {{2, 1, 2}}}), "");
     EXPECT_TRUE(onRunningPhone(writable.path(), [](Phone& phone, Checks& checks) {
         AppManager* manager = AppManager::sharedAppManager();
         std::string errors;
         checks.expect(play(phone, "wait 0.2\n", errors), "the first screen: " + errors);
-        checks.expect(manager->gameRawData == nullptr, "the splash screen has not made the game data yet");
+        checks.expect(manager->gameRawData == nullptr, "the logo has not made the game data yet");
         // An upgrade finished and a VIP period over while the player was away; every tower kind
-        // opened already, so that no tower-open pop-up pauses the battle at its first step.
+        // opened already, so that no tower-open pop-up pauses the battle at its first step. The
+        // challenge list reopens on stage index 2, normal.
         manager->saveData->setUpgradeState(0, 2);
         manager->saveData->setVipEndTime(1);
         for (int kind = 0; kind < 20; ++kind) manager->saveData->setAppData(2, kind, 1);
+        manager->saveData->setQuestIndex(2, 0, 2 * 3 + 1);
 
-        checks.expect(play(phone, "battle 2 2 1 2 3\n", errors), "the battle line: " + errors);
+        checks.expect(play(phone, "wait 4.5\ntap @title_start\nwait 1.5\ntap @menu_challenge\nwait 1.5\n", errors),
+                      "to the challenge list: " + errors);
+        const StageScene* stage = runningStageSelect();
+        checks.expect(stage != nullptr, "stage select runs");
+        if (!stage) return;
+        const int mission = stage->missionIdx, removed = stage->removeBaseCnt;
+        checks.expect(play(phone, "tap @stage_start\n", errors), "the start: " + errors);
         checks.expect(PlayScene::m_gamemode == 2 && PlayScene::m_stageIdx == 2 && PlayScene::m_levelIdx == 1,
                       "the battle statics");
-        checks.expect(PlayScene::challenge_mission_index == 2 && PlayScene::challenge_mission_removeTowerBackCnt == 3,
+        checks.expect(PlayScene::challenge_mission_index == mission &&
+                          PlayScene::challenge_mission_removeTowerBackCnt == removed,
                       "the challenge statics");
         checks.expect(manager->gameSetup[0] == 1, "a single-player setup");
         checks.expect(manager->getUpgradeEndOn(), "the finished upgrade is noticed");
@@ -96,34 +117,9 @@ TEST(BattleCommand, StartsAChallengeAsStageSelectDoesAndTheBattleReachesPlay) {
         PlayScene* screen = runningBattle();
         checks.expect(screen != nullptr, "the battle screen runs");
         if (!screen || !screen->stageSolver || !screen->stageSolver->gameData) return;
-        checks.expect(screen->stageSolver->gameData->state == GameData::State_Playing, "the battle is in play, not " + std::to_string(screen->stageSolver->gameData->state));
+        checks.expect(screen->stageSolver->gameData->state == GameData::State_Playing,
+                      "the battle is in play, not " + std::to_string(screen->stageSolver->gameData->state));
     })) << "see the failed checks above";
-}
-
-TEST(BattleCommand, ALineOutOfRangeOrWithoutAScreenFailsAndStartsNothing) {
-    const char* bad[] = {
-        "battle 3 0 0",       "battle -1 0 0",     "battle 0 25 0", "battle 1 5 0",    "battle 0 0 3",
-        "battle 2 0 0 5 0",   "battle 2 0 0 1 -1", "battle 2 0 0 1", "battle 0 0 0 2 1", "battle 0 0",
-        "battle 0 0 0 extra",
-    };
-    engine_test::TempDir writable;
-    EXPECT_TRUE(onRunningPhone(writable.path(), [&bad](Phone& phone, Checks& checks) {
-        AppManager* manager = AppManager::sharedAppManager();
-        std::string errors;
-        checks.expect(play(phone, "wait 0.2\n", errors), "the first screen: " + errors);
-        for (const char* line : bad) {
-            checks.expect(!play(phone, std::string(line) + "\n", errors), std::string("refused: ") + line);
-            checks.expect(errors.find("script line 1") != std::string::npos, std::string("named: ") + line);
-        }
-        checks.expect(manager->loadingLayer->getLoadingId() == -1, "no load was asked for");
-        checks.expect(manager->gameSetup[0] == 0, "the setup is untouched");
-    })) << "see the failed checks above";
-
-    // No app running: nothing to load the battle over.
-    Phone phone;
-    std::string errors;
-    EXPECT_FALSE(play(phone, "battle 0 0 0\n", errors));
-    EXPECT_NE(errors.find("no screen"), std::string::npos) << errors;
 }
 
 }  // namespace

@@ -1,0 +1,100 @@
+#pragma once
+// A phone that has played before, and the road a script walks from start-up to a battle.
+//
+// The writable directory is first filled by a launch of the host of its own (the save and the
+// settings a first start writes), then its save is changed through the app's own save record:
+// the first-play tutorials done, the quest index, and the levels the player has opened. The
+// road is the screens a player passes: the logo, the title, the menu's world map, stage select.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/save_data.h"
+#include "app/save_file_reader.h"
+#include "host/host_run.h"
+#include "host/phone.h"
+#include "kit/scramble.h"
+
+namespace played_phone {
+
+// One stage record's open flag: mode 0 stage, 2 challenge; level 0-2; stage 0-24.
+struct OpenLevel {
+    int mode = 0;
+    int level = 0;
+    int stage = 0;
+};
+
+struct PlayedBefore {
+    int questIndex = 0;  // the next stage of the world map; easy is open up to it
+    std::vector<OpenLevel> opened;  // further levels open
+};
+
+// The first-play tutorials done (the save's copy of each flag is enough), the quest index, and
+// the open levels.
+inline void markPlayedBefore(SaveData& save, const PlayedBefore& played) {
+    for (int tutorial = 0; tutorial < 3; ++tutorial) save.setAppData(SaveData::kTutorial, tutorial, 1.0f);
+    save.setQuestIndex(0, 0, played.questIndex);
+    for (int stage = 0; stage <= played.questIndex && stage < 25; ++stage) save.setSingleStageLocked(0, 0, stage, 1);
+    for (const OpenLevel& open : played.opened) save.setSingleStageLocked(open.mode, open.level, open.stage, 1);
+}
+
+// Fills `writableDir` as a phone on which the app has run once and `played` was reached.
+// Answers an empty string, or what went wrong.
+inline std::string prepare(const std::string& writableDir, const PlayedBefore& played) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        host::setReportSink([](const std::string&) {});
+        std::istringstream script("wait 0.2\n");
+        std::ostringstream out, errors;
+        host::HostOptions options;
+        options.contentDir = GRENDMOOR_CONTENT_DIR;
+        options.writableDir = writableDir;
+        options.clock = "2026-03-01 08:00:00";
+        options.scriptPath = "";
+        options.seconds = 0.2f;
+        std::_Exit(host::runHost(options, out, errors));
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the first launch did not end well";
+
+    const std::string savePath = writableDir + "vlsave0.sav";
+    std::ifstream in(savePath, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::optional<std::string> text = readableSaveText(bytes);
+    SaveData save;
+    if (!text || !save.replaceWith(*text)) return "the first launch wrote no readable save";
+    markPlayedBefore(save, played);
+    save.raiseSaveIdx();
+    std::ofstream outFile(savePath, std::ios::binary | std::ios::trunc);
+    outFile << scrambledCopy(save.toJsonStr());
+    return outFile.good() ? "" : "the save did not write";
+}
+
+// The script from start-up into the menu: the logo, then a tap on the title.
+inline std::string roadToMenu() { return "wait 4.5\ntap @title_start\nwait 1.5\n"; }
+
+// The script from the menu into a battle of the stage mode: a tap on the stage's node on the
+// world map (the cursor's for the next stage, at the quest index), stage select, its level and
+// its start. The battle's loading comes after it.
+inline std::string menuToBattle(int stage, int level, int questIndex) {
+    const std::string node = stage == questIndex ? "menu_cursor" : "menu_stage_" + std::to_string(stage);
+    return "tap @" + node + "\nwait 1.5\ntap @stage_level_" + std::to_string(level) + "\ntap @stage_start\n";
+}
+
+// Both: from start-up into the battle.
+inline std::string roadToBattle(int stage, int level, int questIndex) {
+    return roadToMenu() + menuToBattle(stage, level, questIndex);
+}
+
+}  // namespace played_phone
