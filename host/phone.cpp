@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/bridge/native_exports.h"
-#include "host/battle_start.h"
 #include "host/named_node.h"
 #include "host/save_query.h"
 #include "platform/android/app_glue.h"
@@ -316,20 +315,6 @@ bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostre
             if (ok) {
                 report("tap " + std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)));
                 phone.tap(x, y);
-            }
-        } else if (command == "battle") {
-            BattleRequest request;
-            ok = static_cast<bool>(words >> request.mode >> request.stage >> request.level);
-            if (ok && words >> request.mission) ok = static_cast<bool>(words >> request.removedBases);
-            if (ok && !(words >> std::ws).eof()) ok = false;
-            if (ok) {
-                std::string text = "battle " + std::to_string(request.mode) + " " + std::to_string(request.stage) +
-                                   " " + std::to_string(request.level);
-                if (request.mode == 2)
-                    text += " " + std::to_string(request.mission) + " " + std::to_string(request.removedBases);
-                report(text);
-                ok = startBattle(request, why);
-                if (ok) phone.step(1);
             }
         } else if (command == "drag") {
             float x1, y1, x2, y2, seconds = 0.2f;

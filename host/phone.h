@@ -76,15 +76,14 @@ private:
 // Runs a script of inputs, one command a line:
 //   tap X Y | tap @NAME | drag X1 Y1 X2 Y2 [SECONDS] | key back | wait SECONDS | tree | # comment
 //   pay PRODUCT | pay cancel | video ready | video reward [AMOUNT] | message JSON
-//   background | foreground | battle MODE STAGE LEVEL [MISSION REMOVE]
+//   background | foreground
 //   save app MAIN SUB | save stage MODE LEVEL STAGE | kill
 // `tap @NAME` taps the centre of the first visible node of that name in the running scene
-// (see named_node.h); `battle` starts a battle as the stage-select screen would (see
-// battle_start.h); `save` prints a record of the running app's save (see save_query.h).
+// (see named_node.h); `save` prints a record of the running app's save (see save_query.h).
 // `kill` ends the process at once, as a phone that kills the app: the host's own output is
 // flushed, then the process exits with kKilledExitCode, with no further frame and no shutdown.
 // Returns false, with a message on `errors`, at the first line it cannot read or carry out (a
-// node that is not there, a battle that cannot start).
+// node that is not there, a `save` line outside the save).
 // The exit code of a process that `kill` ended: a shell's code for a process killed by SIGKILL.
 constexpr int kKilledExitCode = 137;
 
