@@ -75,7 +75,8 @@ std::vector<std::string> textsUnder(const Tree& tree, const std::string& part, b
     return texts;
 }
 
-// The star frames ("menu/star...") of the shown pictures right (one indent) under the shown node named `name`.
+// The star frames ("menu/star...") of the shown pictures right under (one level below) the
+// shown node named `name`.
 std::vector<std::string> starsUnder(const Tree& tree, const std::string& name) {
     const size_t at = findShown(tree, " name=" + name + " ");
     std::vector<std::string> frames;

@@ -6,13 +6,13 @@
 // the first-play tutorials done, the quest index, and the levels the player has opened. The
 // road is the screens a player passes: the logo, the title, the menu's world map, stage select.
 
-#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -47,20 +47,18 @@ inline void markPlayedBefore(SaveData& save, const PlayedBefore& played) {
     for (const OpenLevel& open : played.opened) save.setSingleStageLocked(open.mode, open.level, open.stage, 1);
 }
 
-// Fills `writableDir` as a phone on which the app has run once and `played` was reached.
-// Answers an empty string, or what went wrong.
+// Fills `writableDir` (ending in '/') as a phone on which the app has run once, for 0.2 s, and
+// `played` was reached. Answers an empty string, or what went wrong.
 inline std::string prepare(const std::string& writableDir, const PlayedBefore& played) {
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
         host::setReportSink([](const std::string&) {});
-        std::istringstream script("wait 0.2\n");
         std::ostringstream out, errors;
         host::HostOptions options;
         options.contentDir = GRENDMOOR_CONTENT_DIR;
         options.writableDir = writableDir;
         options.clock = "2026-03-01 08:00:00";
-        options.scriptPath = "";
         options.seconds = 0.2f;
         std::_Exit(host::runHost(options, out, errors));
     }
