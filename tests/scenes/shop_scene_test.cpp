@@ -214,6 +214,30 @@ TEST_F(ShopSceneTest, ItemsForRubiesBuyWithExactlyThePriceAndOneShortShowsNoRuby
     }
 }
 
+// The key goes through the view, as a phone's does: the pop-up hears it on its own listener, the
+// overlay only through its opener.
+TEST_F(ShopSceneTest, BackOnTheNoRubyPopUpAnswersItsOkAndClosesTheOverlayThroughTheOpener) {
+    manager->saveData->setAppData(SaveData::kWallet, 1, 9);  // one short of the cheapest gold
+    ShopScene* shop = open(1);
+    tapNamed("shop_item_0");
+    run(kFrame);
+    ASSERT_NE(noRubyPop(), nullptr);
+    EXPECT_EQ(shop->getTapIndex(), 1);
+
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    view->handleKey(engine::KeyCode::KEY_BACK, true);
+    view->handleKey(engine::KeyCode::KEY_BACK, false);
+    EXPECT_EQ(shop->getTapIndex(), 0);  // the pop-up's Ok: the ruby tab
+    EXPECT_TRUE(shown(shop->tabLayers[0]));
+    run(0.02f);
+    EXPECT_EQ(noRubyPop(), nullptr);
+    EXPECT_EQ(shop->getParent(), opener);
+    run(0.05f);
+    EXPECT_EQ(shop->getParent(), nullptr);
+    EXPECT_EQ(opener->resumed, 1);
+    EXPECT_EQ(store_test::rubiesOf(*manager->saveData), 9);
+}
+
 TEST_F(ShopSceneTest, VipDaysCountFromNowWithoutVipTimeAndAddToAnEndTimeSet) {
     manager->saveData->setAppData(SaveData::kWallet, 1, 300);
     manager->saveData->setVipEndTime(0);
@@ -288,6 +312,29 @@ TEST_F(ShopSceneTest, TheDailyPackFollowsTheWeekdayAndIsBoughtThroughTheStore) {
     open(0);
     EXPECT_EQ(shop->weekday, 3);
     EXPECT_EQ(labelText(shop->dailyAmountLabel), "233");
+}
+
+TEST_F(ShopSceneTest, ANewWeekdayRebuildsTheDailyPackWhenTheCountdownRunsOutWhileShown) {
+    g_wallSeconds = middayOf(2);  // Tuesday: package 4
+    ShopScene* shop = open(0);
+    ASSERT_EQ(labelText(shop->dailyAmountLabel), "1333");
+    g_wallSeconds = middayOf(3);  // Wednesday on the device: package 2
+    run(0.1f);
+    EXPECT_EQ(shop->weekday, 2);  // the countdown has not run out yet
+    shop->dailyRemainMs = 10;
+    run(kFrame);
+    EXPECT_EQ(shop->weekday, 3);
+    EXPECT_EQ(labelText(shop->dailyAmountLabel), "233");
+    EXPECT_EQ(shop->dailyLayer->getChildrenCount(), 1u);  // the old box went
+    // The rebuilt box sells the new pack and carries the VIP mark the refresh looks after.
+    manager->saveData->setVipEndTime(manager->nowMs() + kDayMs);
+    run(kFrame);
+    EXPECT_TRUE(shop->dailyBox->getChildByTag(ShopScene::kVipMarkTag)->isVisible());
+    JavaHandlers::instance().clearCalls();
+    tapNamed("shop_daily");
+    const std::vector<JavaCall> started = callsOf("purchase");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(text(started[0].args.at(1)), "td_shop_package_3");
 }
 
 TEST_F(ShopSceneTest, TheShopGrantsAPackageAtTheDiscountOfTheWeekdayItOpenedOn) {
