@@ -428,6 +428,64 @@ TEST_F(StageSceneTest, TheDescriptionFollowsTheMode) {
     }
 }
 
+TEST_F(StageSceneTest, ChallengeItemsShowTheirMissionBadgeStarsAndRewardByTheirOwnEntries) {
+    // Stage 0's three challenge entries, each with its own mission, badge and reward.
+    writeWaves({R"({"Modes": [
+        {"name": "game_level_challenge_easy", "chmissionidx": 2, "chmode": 0, "star1ruby": 5},
+        {"name": "game_level_challenge_normal", "chmissionidx": 4, "chmode": 2, "star1ruby": 10},
+        {"name": "game_level_challenge_hard", "chmissionidx": 0, "chmode": 1, "star1ruby": 4},
+        {"name": "game_level_easy", "chmissionidx": 3, "star1ruby": 99}]})"});
+    save().setSingleStageLocked(2, 0, 0, 1);
+    save().setSingleStageStarPoint(2, 0, 0, 3);
+    save().setSingleStageLocked(2, 1, 0, 1);
+    save().setSingleStageStarPoint(2, 1, 0, 1);
+    save().setSingleStageLocked(2, 2, 0, 0);
+    save().setSingleStageStarPoint(2, 2, 0, 2);  // stars of a locked item are not shown
+    StageScene* screen = open(2, 0);
+    ASSERT_NE(screen, nullptr);
+    run(1.0f);
+    ASSERT_TRUE(screen->listFilled);
+
+    const struct {
+        int item;
+        std::vector<const char*> shows, lacks;
+        const char* number;
+        const char* reward;
+    } cases[] = {
+        {0, {"stage/list_maxtower.webp", "stage/easy.webp", "stage/list_star3.webp", "stage/complete.webp"},
+         {"stage/list_lock.webp"}, "1", "3/15"},
+        {1, {"stage/list_rush.webp", "stage/hard.webp", "stage/list_star1.webp"},
+         {"stage/complete.webp", "stage/list_lock.webp"}, "2", "1/30"},
+        {2, {"stage/list_nomana.webp", "stage/normal.webp", "stage/list_lock.webp"},
+         {"stage/list_star2.webp", "stage/complete.webp"}, "3", "0/12"},
+    };
+    const auto* cache = engine::SpriteFrameCache::getInstance();
+    const auto childShowing = [cache](const engine::Node* parent, const char* frame) -> const engine::Node* {
+        for (const engine::Node* child : parent->getChildren()) {
+            const auto* sprite = dynamic_cast<const engine::Sprite*>(child);
+            if (sprite && sprite->getSpriteFrame() == cache->getSpriteFrameByName(frame)) return child;
+        }
+        return nullptr;
+    };
+    const auto labelsOf = [](const engine::Node* parent) {
+        std::vector<std::string> texts;
+        for (const engine::Node* child : parent->getChildren())
+            if (const auto* label = dynamic_cast<const engine::Label*>(child)) texts.push_back(label->getString());
+        return texts;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const CCTouchSprite* item = screen->listItem(c.item);
+        ASSERT_NE(item, nullptr);
+        for (const char* frame : c.shows) EXPECT_NE(childShowing(item, frame), nullptr) << frame;
+        for (const char* frame : c.lacks) EXPECT_EQ(childShowing(item, frame), nullptr) << frame;
+        EXPECT_EQ(labelsOf(item), std::vector<std::string>{c.number});
+        const engine::Node* reward = childShowing(item, "stage/reward.webp");
+        ASSERT_NE(reward, nullptr);
+        EXPECT_EQ(labelsOf(reward), std::vector<std::string>{c.reward});
+    }
+}
+
 TEST_F(StageSceneTest, LockedChallengeItemsTakeNoTapAndTheVipTitleShowsWithAnEndTime) {
     save().setSingleStageLocked(2, 0, 0, 1);
     save().setSingleStageLocked(2, 1, 0, 0);
