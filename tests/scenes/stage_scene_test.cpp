@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,54 @@ TEST_F(StageSceneTest, ALockedLevelTapOpensItsMessage) {
     auto* pop = dynamic_cast<CCPopLayer*>(screen->getLayerStack().front().layer);
     ASSERT_NE(pop, nullptr);
     EXPECT_EQ(text(pop->getMessageLabel()), manager->getstringDataStr("nonormal"));
+}
+
+// Back goes through the view, as a phone's does: the message hears it, the screen behind it not.
+TEST_F(StageSceneTest, TheLockedLevelMessageClosesByItsOkOrByBackAndTheScreenStays) {
+    const struct {
+        int level;
+        const char* key;
+        bool byBack;
+    } cases[] = {{1, "nonormal", false}, {2, "nohard", true}, {1, "nonormal", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << (c.byBack ? " Back" : " Ok"));
+        engine::safeRelease(manager->loadingLayer);
+        manager->loadingLayer = LoadingLayer::create();
+        engine::safeRetain(manager->loadingLayer);
+        save().setSingleStageLocked(0, 0, 3, 1);
+        save().setSingleStageLocked(0, 1, 3, c.level == 2 ? 1 : 0);
+        save().setSingleStageLocked(0, 2, 3, 0);
+        StageScene* screen = open(0, 3);
+        ASSERT_NE(screen, nullptr);
+        run(0.6f);
+        tap(screen->levelOffBtns[c.level]);
+        ASSERT_EQ(screen->getLayerStack().size(), 1u);
+        auto* pop = dynamic_cast<CCPopLayer*>(screen->getLayerStack().front().layer);
+        ASSERT_NE(pop, nullptr);
+        EXPECT_EQ(text(pop->getMessageLabel()), manager->getstringDataStr(c.key));
+        EXPECT_FALSE(screen->getTouchListener()->isEnabled());
+        run(front_end_test::kFrame);
+        if (c.byBack) {
+            engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+            view->handleKey(engine::KeyCode::KEY_BACK, true);
+            view->handleKey(engine::KeyCode::KEY_BACK, false);
+        } else {
+            const std::function<engine::Node*(engine::Node*)> findOk = [&findOk](engine::Node* node) {
+                if (node->getName() == "stage_pop_ok") return node;
+                for (engine::Node* child : node->getChildren())
+                    if (engine::Node* found = findOk(child)) return found;
+                return static_cast<engine::Node*>(nullptr);
+            };
+            engine::Node* ok = findOk(pop);
+            ASSERT_NE(ok, nullptr);
+            tap(ok);
+        }
+        run(0.6f);
+        EXPECT_TRUE(screen->getLayerStack().empty());
+        EXPECT_EQ(screen->selLevel, 0);
+        EXPECT_TRUE(screen->getTouchListener()->isEnabled());
+        EXPECT_NE(loadingId(), LoadingLayer::kMenuScreen) << "Back was the message's";
+    }
 }
 
 TEST_F(StageSceneTest, UpgradeButtonsOpenTheUpgradeScreenOnTheirTab) {
