@@ -45,9 +45,15 @@ public:
         if (shop && shop->isEnteredFully()) shop->onKeyReleased(keyCode, event);
     }
     void onResume() override { ++resumed; }
+    // A button of the opener's that answers every touch, whatever the opener's own state.
+    bool onClick_Under(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID, int, bool) {
+        ++underTouches;
+        return true;
+    }
 
     ShopScene* shop = nullptr;
     int resumed = 0;
+    int underTouches = 0;
 };
 
 int64_t g_wallSeconds = 0;
@@ -160,6 +166,34 @@ TEST_F(ShopSceneTest, OpensOnTheOpenersTabShowsTheVipTabByItsButtonAndBackCloses
     tapNamed("shop_close");
     run(0.1f);
     EXPECT_EQ(shop->getParent(), nullptr);
+}
+
+TEST_F(ShopSceneTest, TheDimBackKeepsEveryTouchFromTheOpenersButtonsBeneath) {
+    CCTouchSprite* under =
+        CCTouchSprite::createWithSpriteFrameName(nullptr, nullptr, nullptr, opener, &Opener::onClick_Under);
+    ASSERT_NE(under, nullptr);
+    under->setContentSize(engine::Size(1280.0f, 720.0f));
+    under->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    under->setPosition(engine::Vec2(640.0f, 360.0f));
+    opener->addChild(under, -1);
+    tap(engine::Vec2(640.0f, 360.0f));
+    ASSERT_GT(opener->underTouches, 0) << "the button answers while the shop is closed";
+
+    opener->underTouches = 0;
+    ShopScene* shop = open(0);
+    // Outside the panel, on the panel's empty middle, and a drag across the screen.
+    tap(engine::Vec2(40.0f, 40.0f));
+    tap(engine::Vec2(1240.0f, 700.0f));
+    touch(0, engine::Vec2(60.0f, 600.0f));
+    touch(1, engine::Vec2(600.0f, 600.0f));
+    touch(2, engine::Vec2(1200.0f, 600.0f));
+    EXPECT_EQ(opener->underTouches, 0);
+    EXPECT_EQ(shop->getParent(), opener);
+
+    shop->OnClick_Quit_End();
+    run(kFrame);
+    tap(engine::Vec2(40.0f, 40.0f));
+    EXPECT_GT(opener->underTouches, 0);
 }
 
 TEST_F(ShopSceneTest, ItemsForRubiesBuyWithExactlyThePriceAndOneShortShowsNoRuby) {
