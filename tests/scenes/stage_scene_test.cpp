@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -574,6 +575,40 @@ TEST_F(StageSceneTest, ReadingTheWavesStopsAtTheContainersEntryCount) {
     EXPECT_EQ(screen->stageLife[1][3], 9);
     EXPECT_EQ(screen->stageMission[1][3], 4);
     for (int row = 2; row < StageScene::kRowCount; ++row) EXPECT_EQ(screen->stageLife[row][3], 0) << row;
+}
+
+TEST_F(StageSceneTest, AStageOrMapContainerThatCannotBeReadLeavesItsCountsAndPictureAtZero) {
+    // The sample's stage 3: ten tower bases, three hero bases, a map picture of its own.
+    StageScene* intact = open(0, 2);
+    ASSERT_NE(intact, nullptr);
+    ASSERT_EQ(text(intact->towerBaseLabel), "x10");
+    ASSERT_NE(intact->mapBgNo, 0);
+
+    const struct {
+        const char* name;
+        const char* file;  // put in front of the sample's own
+        std::string bytes;
+        const char* towers;
+        const char* heroes;
+    } cases[] = {
+        {"stage container empty", "raw/stage_all.dat", "", "x0", "x0"},
+        {"stage container cut short", "raw/stage_all.dat", std::string("\x05\x00\x00\x00\x00", 5), "x0", "x0"},
+        {"map container empty", "raw/map_all.dat", "", "x10", "x3"},
+        {"map container's count past its table", "raw/map_all.dat", std::string("\xff\xff\xff\x7f\x00\x00", 6),
+         "x10", "x3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        content.write(c.file, c.bytes);
+        engine::FileUtils::getInstance()->purgeCachedEntries();
+        StageScene* screen = open(0, 2);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(text(screen->towerBaseLabel), c.towers);
+        EXPECT_EQ(text(screen->heroBaseLabel), c.heroes);
+        EXPECT_EQ(screen->mapBgNo, 0);
+        std::filesystem::remove(content.path() + "/" + c.file);
+        engine::FileUtils::getInstance()->purgeCachedEntries();
+    }
 }
 
 TEST_F(StageSceneTest, ADamagedWaveContainerLeavesEveryRowAtZero) {
