@@ -433,6 +433,21 @@ TEST_F(StageSceneTest, TutorialOnStageOneLetsOnlyStartAndBackThrough) {
     EXPECT_FALSE(shown(screen->tutorLayer));
 }
 
+TEST_F(StageSceneTest, AChallengeStartedUnderTheTutorialLeavesItDueAndSendsNoStageStart) {
+    manager->setTutorEnd(2, false, false);
+    save().setSingleStageLocked(2, 1, 0, 1);
+    save().setQuestIndex(2, 0, 1);
+    StageScene* screen = open(2, 0);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->tutorOn);
+    tap(screen->startBtn);
+    EXPECT_EQ(loadingId(), LoadingLayer::kBattleScreen);
+    EXPECT_EQ(PlayScene::m_gamemode, 2);
+    EXPECT_EQ(PlayScene::m_levelIdx, 1);
+    EXPECT_FALSE(manager->getTutorEnd(2));
+    EXPECT_TRUE(analyticsEvents().empty());
+}
+
 TEST_F(StageSceneTest, TutorialBackHoleReachesTheBackButton) {
     manager->setTutorEnd(2, false, false);
     StageScene* screen = open(2, 0);  // the challenge list on its first item shows it too
