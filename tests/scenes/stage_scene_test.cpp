@@ -493,6 +493,27 @@ TEST_F(StageSceneTest, TheDescriptionFollowsTheMode) {
     }
 }
 
+TEST_F(StageSceneTest, AMissionOrBadgeOutsideTheTablesShowsNoTextAndNoPicture) {
+    writeWaves({R"({"Modes": [{"name": "game_level_challenge_easy", "chmissionidx": 7, "chmode": -3}]})"});
+    save().setSingleStageLocked(2, 0, 0, 1);
+    save().setQuestIndex(2, 0, 0);
+    StageScene* screen = open(2, 0);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->missionIdx, 7);
+    EXPECT_EQ(text(screen->descLabel), "");
+    run(1.0f);
+    ASSERT_TRUE(screen->listFilled);
+    // Only the reward plate and the number: no mission picture, no badge.
+    const CCTouchSprite* item = screen->listItem(0);
+    ASSERT_NE(item, nullptr);
+    int pictures = 0;
+    for (const engine::Node* child : item->getChildren())
+        if (dynamic_cast<const engine::Sprite*>(child) && child != item->getNormalImage() &&
+            child != item->getSelectedImage() && child != item->getDisabledImage())
+            ++pictures;
+    EXPECT_EQ(pictures, 1);
+}
+
 TEST_F(StageSceneTest, ChallengeItemsShowTheirMissionBadgeStarsAndRewardByTheirOwnEntries) {
     // Stage 0's three challenge entries, each with its own mission, badge and reward.
     writeWaves({R"({"Modes": [
