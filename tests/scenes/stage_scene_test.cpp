@@ -16,6 +16,7 @@
 #include "kit/cc_pop_layer.h"
 #include "kit/cc_tiled_sprite.h"
 #include "platform/android/java_handlers.h"
+#include "platform/audio/audio_engine.h"
 #include "platform/engine/label.h"
 #include "platform/engine/sprite.h"
 #include "platform/engine/ui_scroll_view.h"
@@ -272,7 +273,12 @@ TEST_F(StageSceneTest, ALockedStartOnlyPlaysItsSound) {
     PlayScene::m_stageIdx = 99;
     StageScene* screen = open(0, 6);
     ASSERT_NE(screen, nullptr);
+    audio::AudioEngine::getInstance()->clearCallLog();
     tap(screen->startBtn);
+    int startSounds = 0;
+    for (const audio::CallRecord& call : audio::AudioEngine::getInstance()->getCallLog())
+        startSounds += call.operation == "playEffect" && call.file.find("stage_start_title_touch") != std::string::npos;
+    EXPECT_EQ(startSounds, 1);
     EXPECT_NE(loadingId(), LoadingLayer::kBattleScreen);
     EXPECT_EQ(PlayScene::m_stageIdx, 99);
     EXPECT_TRUE(screen->getTouchListener()->isEnabled());
