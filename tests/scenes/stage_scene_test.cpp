@@ -268,6 +268,27 @@ TEST_F(StageSceneTest, ATapOnTheListChoosesAnItemAndADragOnlyScrolls) {
     EXPECT_TRUE(looksLike(screen->listItem(0), "stage/list00.webp"));
 }
 
+TEST_F(StageSceneTest, AnItemScrolledOutOfTheListsWindowTakesNoTap) {
+    for (int n = 0; n < 75; ++n) save().setSingleStageLocked(2, n % 3, n / 3, 1);
+    save().setQuestIndex(2, 0, 0);
+    StageScene* screen = open(2, 0);
+    ASSERT_NE(screen, nullptr);
+    run(1.0f);
+    // The list shows its top: the centre of item 3 lies below the window, clipped from view yet still there.
+    ASSERT_FALSE(itemInView(screen, 3));
+    const engine::Vec2 below = centreOnScreen(screen->listItem(3));
+    ASSERT_GT(below.y, 0.0f);
+    tap(below);
+    EXPECT_EQ(save().getQuestIndex(2, 0), 0);
+    EXPECT_EQ(screen->selLevel, 0);
+    EXPECT_TRUE(looksLike(screen->listItem(3), "stage/list00.webp"));
+    // In view, the same item takes the tap.
+    screen->listView->setInnerContainerPosition(engine::Vec2(0.0f, 390.0f - 8700.0f + 3 * 116.0f));
+    ASSERT_TRUE(itemInView(screen, 3));
+    tap(screen->listItem(3));
+    EXPECT_EQ(save().getQuestIndex(2, 0), 3);
+}
+
 TEST_F(StageSceneTest, ALockedStartOnlyPlaysItsSound) {
     save().setSingleStageLocked(0, 0, 6, 0);
     PlayScene::m_stageIdx = 99;
