@@ -45,9 +45,15 @@ public:
         if (shop && shop->isEnteredFully()) shop->onKeyReleased(keyCode, event);
     }
     void onResume() override { ++resumed; }
+    // A button of the opener's that answers every touch, whatever the opener's own state.
+    bool onClick_Under(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID, int, bool) {
+        ++underTouches;
+        return true;
+    }
 
     ShopScene* shop = nullptr;
     int resumed = 0;
+    int underTouches = 0;
 };
 
 int64_t g_wallSeconds = 0;
@@ -162,6 +168,34 @@ TEST_F(ShopSceneTest, OpensOnTheOpenersTabShowsTheVipTabByItsButtonAndBackCloses
     EXPECT_EQ(shop->getParent(), nullptr);
 }
 
+TEST_F(ShopSceneTest, TheDimBackKeepsEveryTouchFromTheOpenersButtonsBeneath) {
+    CCTouchSprite* under =
+        CCTouchSprite::createWithSpriteFrameName(nullptr, nullptr, nullptr, opener, &Opener::onClick_Under);
+    ASSERT_NE(under, nullptr);
+    under->setContentSize(engine::Size(1280.0f, 720.0f));
+    under->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    under->setPosition(engine::Vec2(640.0f, 360.0f));
+    opener->addChild(under, -1);
+    tap(engine::Vec2(640.0f, 360.0f));
+    ASSERT_GT(opener->underTouches, 0) << "the button answers while the shop is closed";
+
+    opener->underTouches = 0;
+    ShopScene* shop = open(0);
+    // Outside the panel, on the panel's empty middle, and a drag across the screen.
+    tap(engine::Vec2(40.0f, 40.0f));
+    tap(engine::Vec2(1240.0f, 700.0f));
+    touch(0, engine::Vec2(60.0f, 600.0f));
+    touch(1, engine::Vec2(600.0f, 600.0f));
+    touch(2, engine::Vec2(1200.0f, 600.0f));
+    EXPECT_EQ(opener->underTouches, 0);
+    EXPECT_EQ(shop->getParent(), opener);
+
+    shop->OnClick_Quit_End();
+    run(kFrame);
+    tap(engine::Vec2(40.0f, 40.0f));
+    EXPECT_GT(opener->underTouches, 0);
+}
+
 TEST_F(ShopSceneTest, ItemsForRubiesBuyWithExactlyThePriceAndOneShortShowsNoRuby) {
     const struct {
         const char* what;
@@ -212,6 +246,30 @@ TEST_F(ShopSceneTest, ItemsForRubiesBuyWithExactlyThePriceAndOneShortShowsNoRuby
         }
         shop->OnClick_Quit_End();
     }
+}
+
+// The key goes through the view, as a phone's does: the pop-up hears it on its own listener, the
+// overlay only through its opener.
+TEST_F(ShopSceneTest, BackOnTheNoRubyPopUpAnswersItsOkAndClosesTheOverlayThroughTheOpener) {
+    manager->saveData->setAppData(SaveData::kWallet, 1, 9);  // one short of the cheapest gold
+    ShopScene* shop = open(1);
+    tapNamed("shop_item_0");
+    run(kFrame);
+    ASSERT_NE(noRubyPop(), nullptr);
+    EXPECT_EQ(shop->getTapIndex(), 1);
+
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    view->handleKey(engine::KeyCode::KEY_BACK, true);
+    view->handleKey(engine::KeyCode::KEY_BACK, false);
+    EXPECT_EQ(shop->getTapIndex(), 0);  // the pop-up's Ok: the ruby tab
+    EXPECT_TRUE(shown(shop->tabLayers[0]));
+    run(0.02f);
+    EXPECT_EQ(noRubyPop(), nullptr);
+    EXPECT_EQ(shop->getParent(), opener);
+    run(0.05f);
+    EXPECT_EQ(shop->getParent(), nullptr);
+    EXPECT_EQ(opener->resumed, 1);
+    EXPECT_EQ(store_test::rubiesOf(*manager->saveData), 9);
 }
 
 TEST_F(ShopSceneTest, VipDaysCountFromNowWithoutVipTimeAndAddToAnEndTimeSet) {
@@ -288,6 +346,29 @@ TEST_F(ShopSceneTest, TheDailyPackFollowsTheWeekdayAndIsBoughtThroughTheStore) {
     open(0);
     EXPECT_EQ(shop->weekday, 3);
     EXPECT_EQ(labelText(shop->dailyAmountLabel), "233");
+}
+
+TEST_F(ShopSceneTest, ANewWeekdayRebuildsTheDailyPackWhenTheCountdownRunsOutWhileShown) {
+    g_wallSeconds = middayOf(2);  // Tuesday: package 4
+    ShopScene* shop = open(0);
+    ASSERT_EQ(labelText(shop->dailyAmountLabel), "1333");
+    g_wallSeconds = middayOf(3);  // Wednesday on the device: package 2
+    run(0.1f);
+    EXPECT_EQ(shop->weekday, 2);  // the countdown has not run out yet
+    shop->dailyRemainMs = 10;
+    run(kFrame);
+    EXPECT_EQ(shop->weekday, 3);
+    EXPECT_EQ(labelText(shop->dailyAmountLabel), "233");
+    EXPECT_EQ(shop->dailyLayer->getChildrenCount(), 1u);  // the old box went
+    // The rebuilt box sells the new pack and carries the VIP mark the refresh looks after.
+    manager->saveData->setVipEndTime(manager->nowMs() + kDayMs);
+    run(kFrame);
+    EXPECT_TRUE(shop->dailyBox->getChildByTag(ShopScene::kVipMarkTag)->isVisible());
+    JavaHandlers::instance().clearCalls();
+    tapNamed("shop_daily");
+    const std::vector<JavaCall> started = callsOf("purchase");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(text(started[0].args.at(1)), "td_shop_package_3");
 }
 
 TEST_F(ShopSceneTest, TheShopGrantsAPackageAtTheDiscountOfTheWeekdayItOpenedOn) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "kit/cc_pop_layer.h"
 #include "kit/cc_tiled_sprite.h"
 #include "platform/android/java_handlers.h"
+#include "platform/audio/audio_engine.h"
 #include "platform/engine/label.h"
 #include "platform/engine/sprite.h"
 #include "platform/engine/ui_scroll_view.h"
@@ -265,12 +268,38 @@ TEST_F(StageSceneTest, ATapOnTheListChoosesAnItemAndADragOnlyScrolls) {
     EXPECT_TRUE(looksLike(screen->listItem(0), "stage/list00.webp"));
 }
 
+TEST_F(StageSceneTest, AnItemScrolledOutOfTheListsWindowTakesNoTap) {
+    for (int n = 0; n < 75; ++n) save().setSingleStageLocked(2, n % 3, n / 3, 1);
+    save().setQuestIndex(2, 0, 0);
+    StageScene* screen = open(2, 0);
+    ASSERT_NE(screen, nullptr);
+    run(1.0f);
+    // The list shows its top: the centre of item 3 lies below the window, clipped from view yet still there.
+    ASSERT_FALSE(itemInView(screen, 3));
+    const engine::Vec2 below = centreOnScreen(screen->listItem(3));
+    ASSERT_GT(below.y, 0.0f);
+    tap(below);
+    EXPECT_EQ(save().getQuestIndex(2, 0), 0);
+    EXPECT_EQ(screen->selLevel, 0);
+    EXPECT_TRUE(looksLike(screen->listItem(3), "stage/list00.webp"));
+    // In view, the same item takes the tap.
+    screen->listView->setInnerContainerPosition(engine::Vec2(0.0f, 390.0f - 8700.0f + 3 * 116.0f));
+    ASSERT_TRUE(itemInView(screen, 3));
+    tap(screen->listItem(3));
+    EXPECT_EQ(save().getQuestIndex(2, 0), 3);
+}
+
 TEST_F(StageSceneTest, ALockedStartOnlyPlaysItsSound) {
     save().setSingleStageLocked(0, 0, 6, 0);
     PlayScene::m_stageIdx = 99;
     StageScene* screen = open(0, 6);
     ASSERT_NE(screen, nullptr);
+    audio::AudioEngine::getInstance()->clearCallLog();
     tap(screen->startBtn);
+    int startSounds = 0;
+    for (const audio::CallRecord& call : audio::AudioEngine::getInstance()->getCallLog())
+        startSounds += call.operation == "playEffect" && call.file.find("stage_start_title_touch") != std::string::npos;
+    EXPECT_EQ(startSounds, 1);
     EXPECT_NE(loadingId(), LoadingLayer::kBattleScreen);
     EXPECT_EQ(PlayScene::m_stageIdx, 99);
     EXPECT_TRUE(screen->getTouchListener()->isEnabled());
@@ -310,6 +339,54 @@ TEST_F(StageSceneTest, ALockedLevelTapOpensItsMessage) {
     auto* pop = dynamic_cast<CCPopLayer*>(screen->getLayerStack().front().layer);
     ASSERT_NE(pop, nullptr);
     EXPECT_EQ(text(pop->getMessageLabel()), manager->getstringDataStr("nonormal"));
+}
+
+// Back goes through the view, as a phone's does: the message hears it, the screen behind it not.
+TEST_F(StageSceneTest, TheLockedLevelMessageClosesByItsOkOrByBackAndTheScreenStays) {
+    const struct {
+        int level;
+        const char* key;
+        bool byBack;
+    } cases[] = {{1, "nonormal", false}, {2, "nohard", true}, {1, "nonormal", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << (c.byBack ? " Back" : " Ok"));
+        engine::safeRelease(manager->loadingLayer);
+        manager->loadingLayer = LoadingLayer::create();
+        engine::safeRetain(manager->loadingLayer);
+        save().setSingleStageLocked(0, 0, 3, 1);
+        save().setSingleStageLocked(0, 1, 3, c.level == 2 ? 1 : 0);
+        save().setSingleStageLocked(0, 2, 3, 0);
+        StageScene* screen = open(0, 3);
+        ASSERT_NE(screen, nullptr);
+        run(0.6f);
+        tap(screen->levelOffBtns[c.level]);
+        ASSERT_EQ(screen->getLayerStack().size(), 1u);
+        auto* pop = dynamic_cast<CCPopLayer*>(screen->getLayerStack().front().layer);
+        ASSERT_NE(pop, nullptr);
+        EXPECT_EQ(text(pop->getMessageLabel()), manager->getstringDataStr(c.key));
+        EXPECT_FALSE(screen->getTouchListener()->isEnabled());
+        run(front_end_test::kFrame);
+        if (c.byBack) {
+            engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+            view->handleKey(engine::KeyCode::KEY_BACK, true);
+            view->handleKey(engine::KeyCode::KEY_BACK, false);
+        } else {
+            const std::function<engine::Node*(engine::Node*)> findOk = [&findOk](engine::Node* node) {
+                if (node->getName() == "stage_pop_ok") return node;
+                for (engine::Node* child : node->getChildren())
+                    if (engine::Node* found = findOk(child)) return found;
+                return static_cast<engine::Node*>(nullptr);
+            };
+            engine::Node* ok = findOk(pop);
+            ASSERT_NE(ok, nullptr);
+            tap(ok);
+        }
+        run(0.6f);
+        EXPECT_TRUE(screen->getLayerStack().empty());
+        EXPECT_EQ(screen->selLevel, 0);
+        EXPECT_TRUE(screen->getTouchListener()->isEnabled());
+        EXPECT_NE(loadingId(), LoadingLayer::kMenuScreen) << "Back was the message's";
+    }
 }
 
 TEST_F(StageSceneTest, UpgradeButtonsOpenTheUpgradeScreenOnTheirTab) {
@@ -383,6 +460,21 @@ TEST_F(StageSceneTest, TutorialOnStageOneLetsOnlyStartAndBackThrough) {
     EXPECT_FALSE(shown(screen->tutorLayer));
 }
 
+TEST_F(StageSceneTest, AChallengeStartedUnderTheTutorialLeavesItDueAndSendsNoStageStart) {
+    manager->setTutorEnd(2, false, false);
+    save().setSingleStageLocked(2, 1, 0, 1);
+    save().setQuestIndex(2, 0, 1);
+    StageScene* screen = open(2, 0);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->tutorOn);
+    tap(screen->startBtn);
+    EXPECT_EQ(loadingId(), LoadingLayer::kBattleScreen);
+    EXPECT_EQ(PlayScene::m_gamemode, 2);
+    EXPECT_EQ(PlayScene::m_levelIdx, 1);
+    EXPECT_FALSE(manager->getTutorEnd(2));
+    EXPECT_TRUE(analyticsEvents().empty());
+}
+
 TEST_F(StageSceneTest, TutorialBackHoleReachesTheBackButton) {
     manager->setTutorEnd(2, false, false);
     StageScene* screen = open(2, 0);  // the challenge list on its first item shows it too
@@ -428,6 +520,85 @@ TEST_F(StageSceneTest, TheDescriptionFollowsTheMode) {
     }
 }
 
+TEST_F(StageSceneTest, AMissionOrBadgeOutsideTheTablesShowsNoTextAndNoPicture) {
+    writeWaves({R"({"Modes": [{"name": "game_level_challenge_easy", "chmissionidx": 7, "chmode": -3}]})"});
+    save().setSingleStageLocked(2, 0, 0, 1);
+    save().setQuestIndex(2, 0, 0);
+    StageScene* screen = open(2, 0);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->missionIdx, 7);
+    EXPECT_EQ(text(screen->descLabel), "");
+    run(1.0f);
+    ASSERT_TRUE(screen->listFilled);
+    // Only the reward plate and the number: no mission picture, no badge.
+    const CCTouchSprite* item = screen->listItem(0);
+    ASSERT_NE(item, nullptr);
+    int pictures = 0;
+    for (const engine::Node* child : item->getChildren())
+        if (dynamic_cast<const engine::Sprite*>(child) && child != item->getNormalImage() &&
+            child != item->getSelectedImage() && child != item->getDisabledImage())
+            ++pictures;
+    EXPECT_EQ(pictures, 1);
+}
+
+TEST_F(StageSceneTest, ChallengeItemsShowTheirMissionBadgeStarsAndRewardByTheirOwnEntries) {
+    // Stage 0's three challenge entries, each with its own mission, badge and reward.
+    writeWaves({R"({"Modes": [
+        {"name": "game_level_challenge_easy", "chmissionidx": 2, "chmode": 0, "star1ruby": 5},
+        {"name": "game_level_challenge_normal", "chmissionidx": 4, "chmode": 2, "star1ruby": 10},
+        {"name": "game_level_challenge_hard", "chmissionidx": 0, "chmode": 1, "star1ruby": 4},
+        {"name": "game_level_easy", "chmissionidx": 3, "star1ruby": 99}]})"});
+    save().setSingleStageLocked(2, 0, 0, 1);
+    save().setSingleStageStarPoint(2, 0, 0, 3);
+    save().setSingleStageLocked(2, 1, 0, 1);
+    save().setSingleStageStarPoint(2, 1, 0, 1);
+    save().setSingleStageLocked(2, 2, 0, 0);
+    save().setSingleStageStarPoint(2, 2, 0, 2);  // stars of a locked item are not shown
+    StageScene* screen = open(2, 0);
+    ASSERT_NE(screen, nullptr);
+    run(1.0f);
+    ASSERT_TRUE(screen->listFilled);
+
+    const struct {
+        int item;
+        std::vector<const char*> shows, lacks;
+        const char* number;
+        const char* reward;
+    } cases[] = {
+        {0, {"stage/list_maxtower.webp", "stage/easy.webp", "stage/list_star3.webp", "stage/complete.webp"},
+         {"stage/list_lock.webp"}, "1", "3/15"},
+        {1, {"stage/list_rush.webp", "stage/hard.webp", "stage/list_star1.webp"},
+         {"stage/complete.webp", "stage/list_lock.webp"}, "2", "1/30"},
+        {2, {"stage/list_nomana.webp", "stage/normal.webp", "stage/list_lock.webp"},
+         {"stage/list_star2.webp", "stage/complete.webp"}, "3", "0/12"},
+    };
+    const auto* cache = engine::SpriteFrameCache::getInstance();
+    const auto childShowing = [cache](const engine::Node* parent, const char* frame) -> const engine::Node* {
+        for (const engine::Node* child : parent->getChildren()) {
+            const auto* sprite = dynamic_cast<const engine::Sprite*>(child);
+            if (sprite && sprite->getSpriteFrame() == cache->getSpriteFrameByName(frame)) return child;
+        }
+        return nullptr;
+    };
+    const auto labelsOf = [](const engine::Node* parent) {
+        std::vector<std::string> texts;
+        for (const engine::Node* child : parent->getChildren())
+            if (const auto* label = dynamic_cast<const engine::Label*>(child)) texts.push_back(label->getString());
+        return texts;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const CCTouchSprite* item = screen->listItem(c.item);
+        ASSERT_NE(item, nullptr);
+        for (const char* frame : c.shows) EXPECT_NE(childShowing(item, frame), nullptr) << frame;
+        for (const char* frame : c.lacks) EXPECT_EQ(childShowing(item, frame), nullptr) << frame;
+        EXPECT_EQ(labelsOf(item), std::vector<std::string>{c.number});
+        const engine::Node* reward = childShowing(item, "stage/reward.webp");
+        ASSERT_NE(reward, nullptr);
+        EXPECT_EQ(labelsOf(reward), std::vector<std::string>{c.reward});
+    }
+}
+
 TEST_F(StageSceneTest, LockedChallengeItemsTakeNoTapAndTheVipTitleShowsWithAnEndTime) {
     save().setSingleStageLocked(2, 0, 0, 1);
     save().setSingleStageLocked(2, 1, 0, 0);
@@ -467,6 +638,40 @@ TEST_F(StageSceneTest, ReadingTheWavesStopsAtTheContainersEntryCount) {
     EXPECT_EQ(screen->stageLife[1][3], 9);
     EXPECT_EQ(screen->stageMission[1][3], 4);
     for (int row = 2; row < StageScene::kRowCount; ++row) EXPECT_EQ(screen->stageLife[row][3], 0) << row;
+}
+
+TEST_F(StageSceneTest, AStageOrMapContainerThatCannotBeReadLeavesItsCountsAndPictureAtZero) {
+    // The sample's stage 3: ten tower bases, three hero bases, a map picture of its own.
+    StageScene* intact = open(0, 2);
+    ASSERT_NE(intact, nullptr);
+    ASSERT_EQ(text(intact->towerBaseLabel), "x10");
+    ASSERT_NE(intact->mapBgNo, 0);
+
+    const struct {
+        const char* name;
+        const char* file;  // put in front of the sample's own
+        std::string bytes;
+        const char* towers;
+        const char* heroes;
+    } cases[] = {
+        {"stage container empty", "raw/stage_all.dat", "", "x0", "x0"},
+        {"stage container cut short", "raw/stage_all.dat", std::string("\x05\x00\x00\x00\x00", 5), "x0", "x0"},
+        {"map container empty", "raw/map_all.dat", "", "x10", "x3"},
+        {"map container's count past its table", "raw/map_all.dat", std::string("\xff\xff\xff\x7f\x00\x00", 6),
+         "x10", "x3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        content.write(c.file, c.bytes);
+        engine::FileUtils::getInstance()->purgeCachedEntries();
+        StageScene* screen = open(0, 2);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(text(screen->towerBaseLabel), c.towers);
+        EXPECT_EQ(text(screen->heroBaseLabel), c.heroes);
+        EXPECT_EQ(screen->mapBgNo, 0);
+        std::filesystem::remove(content.path() + "/" + c.file);
+        engine::FileUtils::getInstance()->purgeCachedEntries();
+    }
 }
 
 TEST_F(StageSceneTest, ADamagedWaveContainerLeavesEveryRowAtZero) {
