@@ -35,9 +35,8 @@ struct StoreScriptTest : host_launch::HostLaunchTest {
     // tutorials done (the second ends only in the upgrade screen).
     void SetUp() override {
         ASSERT_EQ(launch("wait 0.2\n"), 0) << errors;
-        const std::optional<std::string> text = readableSaveText(writable.read("vlsave0.sav"));
         SaveData save;
-        ASSERT_TRUE(text && save.replaceWith(*text));
+        ASSERT_TRUE(readSave(save));
         save.setAppData(SaveData::kTutorial, 0, 1.0f);
         save.setAppData(SaveData::kTutorial, 1, 1.0f);
         save.raiseSaveIdx();
@@ -49,6 +48,11 @@ struct StoreScriptTest : host_launch::HostLaunchTest {
         std::string text;
         for (const std::string& line : lines) text += line + "\n";
         return text;
+    }
+    // The save on the disk, as the next launch reads it; false when it does not read.
+    bool readSave(SaveData& save) const {
+        const std::optional<std::string> text = readableSaveText(writable.read("vlsave0.sav"));
+        return text && save.replaceWith(*text);
     }
     size_t countContaining(const std::string& text) const {
         return std::count_if(lines.begin(), lines.end(),
@@ -152,6 +156,10 @@ TEST_F(StoreScriptTest, APackPaidWhileTheAppIsKilledInTheStoresDialogIsGrantedOn
     EXPECT_EQ(countStarting("store: confirmPayment"), 1u) << all();
     EXPECT_EQ(countContaining(std::string("sendTrackerInfo(\"MENU\", ") + kTrackerBuy), 1u) << all();
     EXPECT_TRUE(saw("save app 0 1 = 130")) << all();
+    SaveData onDisk;
+    ASSERT_TRUE(readSave(onDisk));
+    EXPECT_TRUE(onDisk.isPaymentGranted(1));
+    EXPECT_EQ(onDisk.getAppData(0, 1), 130.0f);
 
     ASSERT_EQ(launch(std::string(kToTheMenu) + "wait 1\nsave app 0 1\n"), 0) << errors;
     EXPECT_TRUE(saw("store: 0 pending, next payment 2")) << all();
