@@ -177,7 +177,7 @@ std::string shopRubyCounter(const std::string& printed) {
 }
 
 // Disabled: the menu's poll grants first and refreshes only the menu's counters; the shop's stays at 30.
-TEST_F(StoreScriptTest, DISABLED_TheOpenShopsCounterShowsThePackGrantedByTheMenusPoll) {
+TEST_F(StoreScriptTest, TheOpenShopsCounterShowsThePackGrantedByTheMenusPoll) {
     ASSERT_EQ(launch(std::string(kToTheMenu) + kOpenTheShop + kBuyThePack + kPayIt + "wait 1\nsave app 0 1\ntree\n"), 0)
         << errors;
     ASSERT_TRUE(saw("save app 0 1 = 130")) << all();
