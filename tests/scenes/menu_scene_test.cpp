@@ -5,6 +5,7 @@
 
 #include "app/save_data.h"
 #include "app/save_info_data.h"
+#include "kit/cc_pop_layer.h"
 #include "kit/calendar_time.h"
 #include "platform/engine/director.h"
 #include "platform/engine/label.h"
@@ -70,6 +71,70 @@ TEST_F(MenuFrameTest, EntryTakesTheScreenAndExitLetsEverythingGo) {
     const auto* listeners = manager->getVlPlayGameListener();
     ASSERT_NE(listeners, nullptr);
     for (VlPlayGameListener* listener : *listeners) EXPECT_NE(listener, static_cast<VlPlayGameListener*>(menu));
+}
+
+// Every bar button of the built menu, tapped where it stands on the screen, reaches its own
+// handler.
+TEST_F(MenuFrameTest, EachBarButtonTappedOnTheScreenDoesItsOwnThing) {
+    const struct {
+        const char* name;
+        const char* sound;       // the effect file the tap plays
+        const char* javaMethod;  // the Java call it makes, or null
+        int shopTab;             // -1: no shop
+        bool quit;
+        bool option;
+        int loading;  // the screen it loads, -1 none
+        bool youtubeShown = false;
+        bool videoReady = false;
+    } cases[] = {
+        {"menu_ruby", "mfx/btn_click.wav", nullptr, 0, false, false, -1},
+        {"menu_gold", "mfx/btn_click.wav", nullptr, 1, false, false, -1},
+        {"menu_exit", "mfx/btn_cancle_quit.wav", "showMidAd", -1, true, false, -1},
+        {"menu_option", "mfx/btn_click.wav", "showMidAd", -1, false, true, -1},
+        {"menu_more", "mfx/btn_click.wav", "goGoogleVelotan", -1, false, false, -1},
+        {"menu_share", "mfx/btn_click.wav", "goshare", -1, false, false, -1},
+        {"menu_facebook", "mfx/btn_click.wav", "openUrl", -1, false, false, -1, false},
+        {"menu_youtube", "mfx/btn_click.wav", "goVelotanYouTube", -1, false, false, -1, true},
+        {"menu_video", "mfx/btn_click.wav", "showVideoAd", -1, false, false, -1, false, true},
+        {"menu_challenge", "mfx/btn_click.wav", nullptr, -1, false, false, LoadingLayer::kStageScreen},
+        {"menu_upgrade", "mfx/btn_click.wav", nullptr, -1, false, false, LoadingLayer::kUpgradeScreen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshOverlay();
+        manager->setYoutubeShowOn(c.youtubeShown);
+        MenuScene* menu = enterMenu();
+        ASSERT_NE(menu, nullptr);
+        if (c.videoReady) menu->onChangeState(true);
+        engine::Node* button = menu->hudLayer->getChildByName(c.name);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        android::JavaHandlers::instance().clearCalls();
+        audio::AudioEngine::getInstance()->clearCallLog();
+        tap(button);
+
+        EXPECT_EQ(effects(c.sound), 1);
+        int javaCalls = 0;
+        for (const android::JavaCall& call : android::JavaHandlers::instance().calls())
+            javaCalls += c.javaMethod && call.methodName == c.javaMethod ? 1 : 0;
+        EXPECT_EQ(javaCalls, c.javaMethod ? 1 : 0);
+        const auto& stack = menu->getLayerStack();
+        // The shop, the quit pop-up or the loading overlay: one layer over the menu at most.
+        EXPECT_EQ(stack.size(), c.shopTab >= 0 || c.quit || c.loading >= 0 ? 1u : 0u);
+        if (c.shopTab >= 0) {
+            ASSERT_FALSE(stack.empty());
+            EXPECT_EQ(stack[0].layer, menu->shop);
+            EXPECT_EQ(menu->shop->getTapIndex(), c.shopTab);
+        }
+        EXPECT_EQ(menu->quitShown, c.quit);
+        if (c.quit) {
+            ASSERT_FALSE(stack.empty());
+            EXPECT_NE(dynamic_cast<CCPopLayer*>(stack[0].layer), nullptr);
+        }
+        EXPECT_EQ(menu->optionShown, c.option);
+        EXPECT_EQ(shown(menu->optionPanel), c.option);
+        EXPECT_EQ(loadingId(), c.loading);
+    }
 }
 
 TEST_F(MenuFrameTest, BackClosesTheTopmostThingFirst) {
