@@ -30,18 +30,15 @@ protected:
     void setClock(int64_t ms) { manager->setSvrTimeMs(ms / 1000); }
     float info(int main, int sub) const { return manager->saveInfo->getAppData(main, sub); }
 
-    // The shop over the menu as its ruby button opens it: made once, the menu's descendants
-    // paused, stacked modally, the menu's keys back on; run until its entry is over.
+    // The shop over the menu, opened by a tap on the menu's ruby counter; run until its entry
+    // is over.
     ShopScene* openShop(MenuScene* menu) {
-        if (!menu->shopCreated) {
-            menu->shopCreated = true;
-            menu->shop = ShopScene::create();
-            menu->shop->retain();
-        }
-        childAllPauseActionScheduler(menu);
-        menu->addLayer(menu->shop, true, 0);
-        menu->getKeyboardListener()->setEnabled(true);
+        engine::Node* ruby = menu->hudLayer->getChildByName("menu_ruby");
+        EXPECT_NE(ruby, nullptr);
+        if (!ruby) return nullptr;
+        tap(ruby);
         run(front_end_test::kFrame);
+        EXPECT_TRUE(menu->shop && menu->shop->isEnteredFully());
         return menu->shop;
     }
 };
@@ -143,18 +140,20 @@ TEST_F(MenuFrameTest, BackClosesTheTopmostThingFirst) {
     const struct {
         const char* name;
         int setup;
-        bool shopOpenAfter;
         bool serviceShownAfter;
+        bool optionShownAfter;
         bool popRootShownAfter;
+        bool quitOpens = false;
     } cases[] = {
-        {"shop over everything", kShop | kService | kOption | kPanel, false, true, true},
-        {"service panel before the option panel", kService | kOption | kPanel, false, false, true},
+        {"shop over everything", kShop | kService | kOption | kPanel, true, true, true},
+        {"service panel before the option panel", kService | kOption | kPanel, false, true, true},
         {"option panel before the pop root", kOption | kPanel, false, false, true},
         {"attendance or book panel", kPanel, false, false, false},
         {"gift box stays", kPanel | kGift, false, false, true},
-        {"quit pop-up open: ignored", kService | kPanel | kQuit, false, true, true},
-        {"service panel moving: ignored", kService | kPanel | kMoving, false, true, true},
-        {"entry fade: ignored", kService | kPanel | kEntering, false, true, true},
+        {"nothing open: the quit pop-up", 0, false, false, false, true},
+        {"quit pop-up open: ignored", kService | kPanel | kQuit, true, false, true},
+        {"service panel moving: ignored", kService | kPanel | kMoving, true, false, true},
+        {"entry fade: ignored", kService | kPanel | kEntering, true, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,7 +162,7 @@ TEST_F(MenuFrameTest, BackClosesTheTopmostThingFirst) {
         ShopScene* shop = (c.setup & kShop) ? openShop(menu) : nullptr;
         menu->serviceShown = (c.setup & kService) != 0;
         if (menu->servicePanel) menu->servicePanel->setVisible(menu->serviceShown);
-        menu->optionShown = (c.setup & kOption) != 0;
+        if (c.setup & kOption) menu->showOption();
         menu->popRoot->setVisible((c.setup & kPanel) != 0);
         menu->giftPanel->setVisible((c.setup & kGift) != 0);
         menu->quitShown = (c.setup & kQuit) != 0;
@@ -175,7 +174,15 @@ TEST_F(MenuFrameTest, BackClosesTheTopmostThingFirst) {
             EXPECT_NE(shop->getParent(), menu) << "the shop closes 0.05 s after Back";
         }
         EXPECT_EQ(menu->serviceShown, c.serviceShownAfter);
+        EXPECT_EQ(menu->optionShown, c.optionShownAfter);
+        EXPECT_EQ(shown(menu->optionPanel), c.optionShownAfter);
         EXPECT_EQ(menu->popRoot->isVisible(), c.popRootShownAfter);
+        const bool quitOpen = !menu->getLayerStack().empty() &&
+                              dynamic_cast<CCPopLayer*>(menu->getLayerStack().back().layer) != nullptr;
+        EXPECT_EQ(quitOpen, c.quitOpens);
+        if (c.quitOpens) {
+            EXPECT_TRUE(menu->quitShown);
+        }
     }
 }
 
