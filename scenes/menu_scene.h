@@ -105,6 +105,7 @@ public:
     // The parts init builds, in its order.
     void buildWorldMap();
     void buildBarButtons();
+    void buildPanelDimBack();
     void buildServicePanel();
     void buildTutorial();
 
@@ -208,7 +209,8 @@ public:
     void showQuitPop();
     void OnClick_Quit_End();
     void OnClick_Quit_Cancel();
-    // Builds the option panel (its dim back, buttons and sound switch) under parent; init calls it.
+    // Builds the option panel (its buttons and sound switch) under parent, over the dim back
+    // init made; init calls it.
     void buildOptionPanel(engine::Node* parent);
     // The shop overlay over the menu on a tab (0 rubies, 1 gold): made on first use and kept.
     void openShop(int tab);

@@ -33,10 +33,6 @@ constexpr int kShareSheet = 4;
 constexpr const char* kMenuMusic = "006.ogg";
 constexpr float kMoreGamesFadeSeconds = 0.5f;
 
-constexpr float kScreenWidth = 1280.0f;
-constexpr float kScreenHeight = 720.0f;
-constexpr uint8_t kDimOpacity = 196;
-
 // The option panel, on the right half of the screen.
 const engine::Vec2 kOptionPanelPosition(1006.0f, 360.0f);
 // The panel's size when its picture is missing, so the buttons still lie where they should.
@@ -361,17 +357,6 @@ void MenuScene::hideOption() {
 
 void MenuScene::buildOptionPanel(engine::Node* parent) {
     if (!parent) return;
-    // The dim back the option and game-service panels share: it only swallows touches.
-    panelDimBack = CCTouchSprite::createWithSpriteFrameName(nullptr, nullptr, nullptr, this,
-                                                            &MenuScene::onClick_GplusBlackBack);
-    if (panelDimBack) {
-        panelDimBack->setContentSize(engine::Size(kScreenWidth, kScreenHeight));
-        panelDimBack->setPosition(engine::Vec2(kScreenWidth / 2.0f, kScreenHeight / 2.0f));
-        panelDimBack->setColor(engine::Color3B(0, 0, 0));
-        panelDimBack->setOpacity(kDimOpacity);
-        parent->addChild(panelDimBack);
-    }
-
     optionPanel = engine::Sprite::createWithSpriteFrameName("common/popup.webp");
     if (!optionPanel) {
         optionPanel = engine::Sprite::create();

@@ -79,18 +79,8 @@ protected:
 
     static void loadMenuSheets() { loadSheets({"common.plist", "option.plist", "menu.plist"}); }
 
-    // A menu on the running scene with its option panel, closed. Where the menu's own building
-    // has not made the panel, it is built on a node of the test's.
-    MenuScene* enterMenu() {
-        MenuScene* entered = enter<MenuScene>(MenuScene::scene());
-        if (entered && !entered->optionPanel) {
-            engine::Node* holder = engine::Node::create();
-            entered->addChild(holder);
-            entered->buildOptionPanel(holder);
-            entered->hideOption();
-        }
-        return entered;
-    }
+    // A menu on the running scene, its option panel closed.
+    MenuScene* enterMenu() { return enter<MenuScene>(MenuScene::scene()); }
 
     // The running scene ends, so that the next case enters a fresh menu.
     MenuScene* reenterMenu() {
@@ -596,11 +586,7 @@ TEST_F(MenuButtonsTest, ChallengeAndUpgradeLeaveThroughTheLoadingOverlayWithThei
         UpgradeScene::beforemode = 1;
         manager->setNewChallengeOpenOn(true);
         engine::Node* tutor = menu->tutorLayer;
-        if (!tutor) {
-            tutor = engine::Node::create();
-            menu->addChild(tutor);
-            menu->tutorLayer = tutor;
-        }
+        ASSERT_NE(tutor, nullptr);
         tutor->setVisible(true);
 
         ASSERT_TRUE(click(c.handler));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "app/save_data.h"
@@ -68,6 +70,28 @@ TEST_F(MenuFrameTest, EntryTakesTheScreenAndExitLetsEverythingGo) {
     const auto* listeners = manager->getVlPlayGameListener();
     ASSERT_NE(listeners, nullptr);
     for (VlPlayGameListener* listener : *listeners) EXPECT_NE(listener, static_cast<VlPlayGameListener*>(menu));
+}
+
+TEST_F(MenuFrameTest, ThePanelsLieOverTheScreenInTheirOrder) {
+    MenuScene* menu = enterMenu();
+    ASSERT_NE(menu, nullptr);
+    // Back to front: the dim back the option and game-service panels share, the game-service
+    // panel, then the option panel, all over the map, the bar and the in-scene panels.
+    const engine::Node* order[] = {menu->bgLayer,      menu->mapLayer,     menu->hudLayer,
+                                   menu->popRoot,      menu->panelDimBack, menu->servicePanel,
+                                   menu->optionPanel};
+    const auto& children = menu->getChildren();
+    size_t previous = 0;
+    for (size_t i = 0; i < std::size(order); ++i) {
+        SCOPED_TRACE(i);
+        const auto at = std::find(children.begin(), children.end(), order[i]);
+        ASSERT_NE(at, children.end());
+        const size_t position = static_cast<size_t>(at - children.begin());
+        if (i > 0) {
+            EXPECT_GT(position, previous);
+        }
+        previous = position;
+    }
 }
 
 // Every bar button of the built menu, tapped where it stands on the screen, reaches its own
