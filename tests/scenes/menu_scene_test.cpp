@@ -216,9 +216,14 @@ TEST_F(MenuFrameTest, ClosingTheShopResumesTheMenuAndRefreshesItsCounters) {
     ShopScene* shop = openShop(menu);
     EXPECT_FALSE(menu->getTouchListener()->isEnabled());
     manager->saveData->setAppData(0, 1, 530.0f);
-    back(menu);
+    // Back from the device, through the view: the menu hands it to the shop.
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    view->handleKey(engine::KeyCode::KEY_BACK, true);
+    view->handleKey(engine::KeyCode::KEY_BACK, false);
     run(0.1f);
     EXPECT_EQ(shop->getParent(), nullptr);
+    EXPECT_FALSE(menu->quitShown);
+    EXPECT_TRUE(menu->getLayerStack().empty());
     EXPECT_TRUE(menu->getTouchListener()->isEnabled());
     EXPECT_EQ(menu->rubyLabel->getString(), "530");
     // The map's cursor pulses again.
