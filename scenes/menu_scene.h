@@ -176,8 +176,6 @@ public:
     static constexpr int kStageCount = 25;
     static constexpr int kEndlessCount = 5;
 
-    // (menu: declarations here)
-
     // --- bar buttons, option panel and quit pop-up (menu_scene_buttons.cpp) -------------------
     // Every handler follows the click protocol behind the menu's handler gate.
     bool onClick_rubyback(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
@@ -219,10 +217,6 @@ public:
     // The support site's help centre in the device language: Korean for a language starting
     // with "ko" in any case, English otherwise.
     static std::string supportPageUrl(const std::string& language);
-    // (buttons: declarations here)
-
-    // (store poll: declarations here)
-
     // --- state shared by the menu's parts ------------------------------------------------------
     bool popUpShown = false;
     bool serviceShown = false;
@@ -231,7 +225,7 @@ public:
     bool quitShown = false;
     bool tutorOn = false;
     bool shopCreated = false;
-    ShopScene* shop = nullptr;
+    ShopScene* shop = nullptr;  // retained by the menu once made; the destructor releases it
     engine::Node* tutorLayer = nullptr;
     VLZoomScrollView* worldMapView = nullptr;
     CCTouchSprite* panelDimBack = nullptr;
@@ -304,13 +298,11 @@ public:
     // Set from the end of the entry transition to the start of the exit transition: Back acts
     // only then.
     bool enteredFully = false;
-    // The shop overlay (shop) is retained by the menu once made; the destructor releases it.
-    // (menu: members here)
+    // The option panel's buttons.
     CCTouchSprite* optionCloseBtn = nullptr;
     CCTouchSprite* supportBtn = nullptr;
     CCTouchSprite* optionFacebookBtn = nullptr;
     CCTouchSprite* gdprBtn = nullptr;
     CCTouchSprite* couponBtn = nullptr;
     CCTouchSprite* userIdBtn = nullptr;
-    // (buttons: members here)
 };

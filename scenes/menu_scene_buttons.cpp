@@ -1,3 +1,6 @@
+// The menu's buttons: the bar's handlers, the shop overlay and the more-games screen they open,
+// the option panel with its sound switch, support page, coupon and user id, and the quit pop-up.
+
 #include <string>
 
 #include "app/app_manager.h"
