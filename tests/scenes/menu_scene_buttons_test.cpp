@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app_manager.h"
+#include "app/gdpr_manager.h"
 #include "app/loading_layer.h"
 #include "app/var_list.h"
 #include "kit/cc_pop_layer.h"
@@ -259,6 +260,21 @@ TEST_F(MenuButtonsTest, TheOptionPanelCarriesItsNamedButtonsAndOpensWithTheBanne
     EXPECT_FALSE(menu->panelDimBack->isVisible());
     EXPECT_EQ(javaCalls("hideMidAd").size(), 1u);
     EXPECT_EQ(clicks(), 2);
+}
+
+TEST_F(MenuButtonsTest, TheConsentButtonShowsOnlyWhereConsentApplies) {
+    GdprManager* gdpr = GdprManager::getInstance();
+    const bool before = gdpr->gdprApplies;
+    for (const bool applies : {true, false}) {
+        SCOPED_TRACE(applies);
+        gdpr->gdprApplies = applies;
+        ASSERT_NE(reenterMenu(), nullptr);
+        ASSERT_NE(menu->gdprBtn, nullptr);
+        EXPECT_EQ(menu->gdprBtn->getParent(), menu->optionPanel);
+        EXPECT_EQ(menu->gdprBtn->getPosition(), engine::Vec2(204.0f, 190.0f));
+        EXPECT_EQ(menu->gdprBtn->isVisible(), applies);
+    }
+    gdpr->gdprApplies = before;
 }
 
 TEST_F(MenuButtonsTest, TheSoundSwitchTurnsEffectsAndMusicOffAndOnTogether) {
