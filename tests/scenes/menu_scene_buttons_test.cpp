@@ -13,6 +13,8 @@
 #include "app/app_manager.h"
 #include "app/gdpr_manager.h"
 #include "app/loading_layer.h"
+#include "app/more_manager.h"
+#include "app/safe_file_name.h"
 #include "app/var_list.h"
 #include "kit/cc_pop_layer.h"
 #include "kit/cc_touch_sprite.h"
@@ -22,6 +24,7 @@
 #include "platform/engine/action_manager.h"
 #include "platform/engine/actions_interval.h"
 #include "platform/engine/director.h"
+#include "platform/engine/file_utils.h"
 #include "platform/engine/gl_view.h"
 #include "platform/engine/label.h"
 #include "platform/engine/scale9_sprite.h"
@@ -31,6 +34,7 @@
 #include "scenes/shop_scene.h"
 #include "scenes/stage_scene.h"
 #include "scenes/upgrade_scene.h"
+#include "tests/platform/engine/file_fixtures.h"
 #include "tests/platform/network/local_http_server.h"
 #include "tests/scenes/front_end_fixture.h"
 
@@ -630,6 +634,51 @@ TEST_F(MenuButtonsTest, MoreGamesWithoutACatalogueOpensTheMakersPageAndStays) {
     EXPECT_TRUE(menu->getTouchListener()->isEnabled());
     run(0.6f);
     EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), menu->getParent());
+}
+
+TEST_F(MenuButtonsTest, MoreGamesWithItsCatalogueReadyReplacesTheMenuBehindAFade) {
+    // A catalogue of twelve games, every picture already downloaded, shown to every player.
+    engine_test::TempDir downloads;
+    MoreManager::closeInstance();
+    MoreManager::setImageCheckForTests([](const std::string&) { return true; });
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string savedWritable = files->getWritablePath();
+    files->setWritablePath(downloads.path());
+    // Put back however the case ends.
+    struct Restore {
+        std::string writable;
+        ~Restore() {
+            MoreManager::closeInstance();
+            MoreManager::setImageCheckForTests(nullptr);
+            engine::FileUtils::getInstance()->setWritablePath(writable);
+        }
+    } restore{savedWritable};
+    const auto downloaded = [&](const std::string& address) {
+        downloads.write(safeFileNameOfAddress(address), "picture");
+        return address;
+    };
+    std::string json = "{\"RATE\":100,\"PACKAGE\":[";
+    for (int i = 0; i < MoreManager::kIconCount; ++i) {
+        if (i) json += ",";
+        json += "{\"AOS_PACKAGE\":\"com.other.game" + std::to_string(i) + "\",\"IMG_URL\":\"" +
+                downloaded("http://cdn.test/icon" + std::to_string(i)) +
+                "\",\"AOS_ALLOW_CONTRY_CODE\":\"empty\",\"AOS_DENY_CONTRY_CODE\":\"empty\"}";
+    }
+    json += "]";
+    for (const char* key : {"BG_IMG_URL_COL", "GOTIT_IMG_URL", "ICONBACK_IMG_URL", "MORE_IMG_URL", "START_IMG_URL",
+                            "X_IMG_URL"})
+        json += std::string(",\"") + key + "\":\"" + downloaded(std::string("http://cdn.test/") + key) + "\"";
+    json += "}";
+    MoreManager::getInstance()->setMoreJson(json);
+
+    ASSERT_TRUE(click(&MenuScene::onClick_More));
+    EXPECT_TRUE(javaCalls("goGoogleVelotan").empty());
+    EXPECT_FALSE(menu->getTouchListener()->isEnabled());
+    run(0.7f);
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    ASSERT_NE(running, nullptr);
+    ASSERT_FALSE(running->getChildren().empty());
+    EXPECT_STREQ(running->getChildren().front()->typeName(), "MoreScene");
 }
 
 }  // namespace
