@@ -75,9 +75,10 @@ enum class Source {
     QuitPop,   // the quit pop-up's more-games button: the menu's listener is off under the pop-up
 };
 
-// The menu's handler gate: no other panel busy, the touch inside, and the menu's own touches on
-// unless the button sits on a modal pop-up.
+// The menu's handler gate for the bar, and its two variants: the option panel's buttons want
+// that panel open; the quit pop-up's button sits on a modal pop-up, above the menu's own touches.
 bool gateOpen(const MenuScene& menu, Source source, bool inside) {
+    if (source == Source::Bar) return menu.handlerGate(inside);
     if (!inside) return false;
     if (source != Source::QuitPop && !touchesOn(menu)) return false;
     if (menu.serviceShown || menu.popUpShown || menu.serviceMoving) return false;
