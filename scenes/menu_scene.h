@@ -105,6 +105,7 @@ public:
     // The parts init builds, in its order.
     void buildWorldMap();
     void buildBarButtons();
+    void buildPanelDimBack();
     void buildServicePanel();
     void buildTutorial();
 
@@ -175,8 +176,6 @@ public:
     static constexpr int kStageCount = 25;
     static constexpr int kEndlessCount = 5;
 
-    // (menu: declarations here)
-
     // --- bar buttons, option panel and quit pop-up (menu_scene_buttons.cpp) -------------------
     // Every handler follows the click protocol behind the menu's handler gate.
     bool onClick_rubyback(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
@@ -208,7 +207,8 @@ public:
     void showQuitPop();
     void OnClick_Quit_End();
     void OnClick_Quit_Cancel();
-    // Builds the option panel (its dim back, buttons and sound switch) under parent; init calls it.
+    // Builds the option panel (its buttons and sound switch) under parent, over the dim back
+    // init made; init calls it.
     void buildOptionPanel(engine::Node* parent);
     // The shop overlay over the menu on a tab (0 rubies, 1 gold): made on first use and kept.
     void openShop(int tab);
@@ -217,10 +217,6 @@ public:
     // The support site's help centre in the device language: Korean for a language starting
     // with "ko" in any case, English otherwise.
     static std::string supportPageUrl(const std::string& language);
-    // (buttons: declarations here)
-
-    // (store poll: declarations here)
-
     // --- state shared by the menu's parts ------------------------------------------------------
     bool popUpShown = false;
     bool serviceShown = false;
@@ -229,7 +225,7 @@ public:
     bool quitShown = false;
     bool tutorOn = false;
     bool shopCreated = false;
-    ShopScene* shop = nullptr;
+    ShopScene* shop = nullptr;  // retained by the menu once made; the destructor releases it
     engine::Node* tutorLayer = nullptr;
     VLZoomScrollView* worldMapView = nullptr;
     CCTouchSprite* panelDimBack = nullptr;
@@ -302,13 +298,11 @@ public:
     // Set from the end of the entry transition to the start of the exit transition: Back acts
     // only then.
     bool enteredFully = false;
-    // The shop overlay (shop) is retained by the menu once made; the destructor releases it.
-    // (menu: members here)
+    // The option panel's buttons.
     CCTouchSprite* optionCloseBtn = nullptr;
     CCTouchSprite* supportBtn = nullptr;
     CCTouchSprite* optionFacebookBtn = nullptr;
     CCTouchSprite* gdprBtn = nullptr;
     CCTouchSprite* couponBtn = nullptr;
     CCTouchSprite* userIdBtn = nullptr;
-    // (buttons: members here)
 };

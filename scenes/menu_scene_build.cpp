@@ -116,9 +116,11 @@ bool MenuScene::init() {
     // 11-13. The bar buttons, the social button of this build and the video button.
     buildBarButtons();
 
-    // 14-16. The option panel with the shared dim back, and the game-service panel.
-    buildOptionPanel(this);
+    // 14-16. The dim back the option and game-service panels share, the game-service panel,
+    // then the option panel above it.
+    buildPanelDimBack();
     buildServicePanel();
+    buildOptionPanel(this);
 
     // 17. Everything closed, the counters from the save.
     popRoot->setVisible(false);
@@ -212,6 +214,18 @@ void MenuScene::buildBarButtons() {
         rewardVideoBtn->setName("menu_video");
         hudLayer->addChild(rewardVideoBtn);
     }
+}
+
+void MenuScene::buildPanelDimBack() {
+    // It only swallows the touches behind the open panel.
+    panelDimBack = CCTouchSprite::createWithSpriteFrameName(nullptr, nullptr, nullptr, this,
+                                                            &MenuScene::onClick_GplusBlackBack);
+    if (!panelDimBack) return;
+    panelDimBack->setContentSize(engine::Size(kScreenWidth, kScreenHeight));
+    panelDimBack->setPosition(engine::Vec2(kScreenWidth / 2.0f, kScreenHeight / 2.0f));
+    panelDimBack->setColor(engine::Color3B(0, 0, 0));
+    panelDimBack->setOpacity(kDimOpacity);
+    addChild(panelDimBack);
 }
 
 void MenuScene::buildServicePanel() {

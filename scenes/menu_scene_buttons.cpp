@@ -1,3 +1,6 @@
+// The menu's buttons: the bar's handlers, the shop overlay and the more-games screen they open,
+// the option panel with its sound switch, support page, coupon and user id, and the quit pop-up.
+
 #include <string>
 
 #include "app/app_manager.h"
@@ -32,10 +35,6 @@ constexpr int kBannerPlacement = 0;
 constexpr int kShareSheet = 4;
 constexpr const char* kMenuMusic = "006.ogg";
 constexpr float kMoreGamesFadeSeconds = 0.5f;
-
-constexpr float kScreenWidth = 1280.0f;
-constexpr float kScreenHeight = 720.0f;
-constexpr uint8_t kDimOpacity = 196;
 
 // The option panel, on the right half of the screen.
 const engine::Vec2 kOptionPanelPosition(1006.0f, 360.0f);
@@ -76,9 +75,10 @@ enum class Source {
     QuitPop,   // the quit pop-up's more-games button: the menu's listener is off under the pop-up
 };
 
-// The menu's handler gate: no other panel busy, the touch inside, and the menu's own touches on
-// unless the button sits on a modal pop-up.
+// The menu's handler gate for the bar, and its two variants: the option panel's buttons want
+// that panel open; the quit pop-up's button sits on a modal pop-up, above the menu's own touches.
 bool gateOpen(const MenuScene& menu, Source source, bool inside) {
+    if (source == Source::Bar) return menu.handlerGate(inside);
     if (!inside) return false;
     if (source != Source::QuitPop && !touchesOn(menu)) return false;
     if (menu.serviceShown || menu.popUpShown || menu.serviceMoving) return false;
@@ -361,17 +361,6 @@ void MenuScene::hideOption() {
 
 void MenuScene::buildOptionPanel(engine::Node* parent) {
     if (!parent) return;
-    // The dim back the option and game-service panels share: it only swallows touches.
-    panelDimBack = CCTouchSprite::createWithSpriteFrameName(nullptr, nullptr, nullptr, this,
-                                                            &MenuScene::onClick_GplusBlackBack);
-    if (panelDimBack) {
-        panelDimBack->setContentSize(engine::Size(kScreenWidth, kScreenHeight));
-        panelDimBack->setPosition(engine::Vec2(kScreenWidth / 2.0f, kScreenHeight / 2.0f));
-        panelDimBack->setColor(engine::Color3B(0, 0, 0));
-        panelDimBack->setOpacity(kDimOpacity);
-        parent->addChild(panelDimBack);
-    }
-
     optionPanel = engine::Sprite::createWithSpriteFrameName("common/popup.webp");
     if (!optionPanel) {
         optionPanel = engine::Sprite::create();

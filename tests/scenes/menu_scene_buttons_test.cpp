@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "app/app_manager.h"
+#include "app/gdpr_manager.h"
 #include "app/loading_layer.h"
+#include "app/more_manager.h"
+#include "app/safe_file_name.h"
 #include "app/var_list.h"
 #include "kit/cc_pop_layer.h"
 #include "kit/cc_touch_sprite.h"
@@ -21,6 +24,7 @@
 #include "platform/engine/action_manager.h"
 #include "platform/engine/actions_interval.h"
 #include "platform/engine/director.h"
+#include "platform/engine/file_utils.h"
 #include "platform/engine/gl_view.h"
 #include "platform/engine/label.h"
 #include "platform/engine/scale9_sprite.h"
@@ -30,6 +34,7 @@
 #include "scenes/shop_scene.h"
 #include "scenes/stage_scene.h"
 #include "scenes/upgrade_scene.h"
+#include "tests/platform/engine/file_fixtures.h"
 #include "tests/platform/network/local_http_server.h"
 #include "tests/scenes/front_end_fixture.h"
 
@@ -79,18 +84,8 @@ protected:
 
     static void loadMenuSheets() { loadSheets({"common.plist", "option.plist", "menu.plist"}); }
 
-    // A menu on the running scene with its option panel, closed. Where the menu's own building
-    // has not made the panel, it is built on a node of the test's.
-    MenuScene* enterMenu() {
-        MenuScene* entered = enter<MenuScene>(MenuScene::scene());
-        if (entered && !entered->optionPanel) {
-            engine::Node* holder = engine::Node::create();
-            entered->addChild(holder);
-            entered->buildOptionPanel(holder);
-            entered->hideOption();
-        }
-        return entered;
-    }
+    // A menu on the running scene, its option panel closed.
+    MenuScene* enterMenu() { return enter<MenuScene>(MenuScene::scene()); }
 
     // The running scene ends, so that the next case enters a fresh menu.
     MenuScene* reenterMenu() {
@@ -269,6 +264,21 @@ TEST_F(MenuButtonsTest, TheOptionPanelCarriesItsNamedButtonsAndOpensWithTheBanne
     EXPECT_FALSE(menu->panelDimBack->isVisible());
     EXPECT_EQ(javaCalls("hideMidAd").size(), 1u);
     EXPECT_EQ(clicks(), 2);
+}
+
+TEST_F(MenuButtonsTest, TheConsentButtonShowsOnlyWhereConsentApplies) {
+    GdprManager* gdpr = GdprManager::getInstance();
+    const bool before = gdpr->gdprApplies;
+    for (const bool applies : {true, false}) {
+        SCOPED_TRACE(applies);
+        gdpr->gdprApplies = applies;
+        ASSERT_NE(reenterMenu(), nullptr);
+        ASSERT_NE(menu->gdprBtn, nullptr);
+        EXPECT_EQ(menu->gdprBtn->getParent(), menu->optionPanel);
+        EXPECT_EQ(menu->gdprBtn->getPosition(), engine::Vec2(204.0f, 190.0f));
+        EXPECT_EQ(menu->gdprBtn->isVisible(), applies);
+    }
+    gdpr->gdprApplies = before;
 }
 
 TEST_F(MenuButtonsTest, TheSoundSwitchTurnsEffectsAndMusicOffAndOnTogether) {
@@ -596,11 +606,7 @@ TEST_F(MenuButtonsTest, ChallengeAndUpgradeLeaveThroughTheLoadingOverlayWithThei
         UpgradeScene::beforemode = 1;
         manager->setNewChallengeOpenOn(true);
         engine::Node* tutor = menu->tutorLayer;
-        if (!tutor) {
-            tutor = engine::Node::create();
-            menu->addChild(tutor);
-            menu->tutorLayer = tutor;
-        }
+        ASSERT_NE(tutor, nullptr);
         tutor->setVisible(true);
 
         ASSERT_TRUE(click(c.handler));
@@ -628,6 +634,51 @@ TEST_F(MenuButtonsTest, MoreGamesWithoutACatalogueOpensTheMakersPageAndStays) {
     EXPECT_TRUE(menu->getTouchListener()->isEnabled());
     run(0.6f);
     EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), menu->getParent());
+}
+
+TEST_F(MenuButtonsTest, MoreGamesWithItsCatalogueReadyReplacesTheMenuBehindAFade) {
+    // A catalogue of twelve games, every picture already downloaded, shown to every player.
+    engine_test::TempDir downloads;
+    MoreManager::closeInstance();
+    MoreManager::setImageCheckForTests([](const std::string&) { return true; });
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string savedWritable = files->getWritablePath();
+    files->setWritablePath(downloads.path());
+    // Put back however the case ends.
+    struct Restore {
+        std::string writable;
+        ~Restore() {
+            MoreManager::closeInstance();
+            MoreManager::setImageCheckForTests(nullptr);
+            engine::FileUtils::getInstance()->setWritablePath(writable);
+        }
+    } restore{savedWritable};
+    const auto downloaded = [&](const std::string& address) {
+        downloads.write(safeFileNameOfAddress(address), "picture");
+        return address;
+    };
+    std::string json = "{\"RATE\":100,\"PACKAGE\":[";
+    for (int i = 0; i < MoreManager::kIconCount; ++i) {
+        if (i) json += ",";
+        json += "{\"AOS_PACKAGE\":\"com.other.game" + std::to_string(i) + "\",\"IMG_URL\":\"" +
+                downloaded("http://cdn.test/icon" + std::to_string(i)) +
+                "\",\"AOS_ALLOW_CONTRY_CODE\":\"empty\",\"AOS_DENY_CONTRY_CODE\":\"empty\"}";
+    }
+    json += "]";
+    for (const char* key : {"BG_IMG_URL_COL", "GOTIT_IMG_URL", "ICONBACK_IMG_URL", "MORE_IMG_URL", "START_IMG_URL",
+                            "X_IMG_URL"})
+        json += std::string(",\"") + key + "\":\"" + downloaded(std::string("http://cdn.test/") + key) + "\"";
+    json += "}";
+    MoreManager::getInstance()->setMoreJson(json);
+
+    ASSERT_TRUE(click(&MenuScene::onClick_More));
+    EXPECT_TRUE(javaCalls("goGoogleVelotan").empty());
+    EXPECT_FALSE(menu->getTouchListener()->isEnabled());
+    run(0.7f);
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    ASSERT_NE(running, nullptr);
+    ASSERT_FALSE(running->getChildren().empty());
+    EXPECT_STREQ(running->getChildren().front()->typeName(), "MoreScene");
 }
 
 }  // namespace

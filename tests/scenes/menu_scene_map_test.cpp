@@ -222,4 +222,44 @@ TEST_F(MenuMapTest, TheUpgradeTutorialLetsOnlyTheUpgradeAndExitButtonsThrough) {
     }
 }
 
+// The tutorial's holes lie over the real buttons: a tap through the view on a highlighted
+// button reaches it, any other tap stops at the dim back.
+TEST_F(MenuMapTest, ATutorialLetsTapsThroughItsHolesOnlyToTheButtonsBeneath) {
+    enum Effect { Nothing, StageSelect, Upgrade, QuitPopUp };
+    const struct {
+        const char* name;
+        bool firstTutorialDone;
+        const char* button;  // on the hud, or the map's cursor
+        Effect effect;
+    } cases[] = {
+        {"first: the cursor", false, "menu_cursor", StageSelect},
+        {"first: exit", false, "menu_exit", QuitPopUp},
+        {"first: upgrade", false, "menu_upgrade", Nothing},
+        {"first: ruby counter", false, "menu_ruby", Nothing},
+        {"upgrade: the upgrade button", true, "menu_upgrade", Upgrade},
+        {"upgrade: exit", true, "menu_exit", QuitPopUp},
+        {"upgrade: the cursor", true, "menu_cursor", Nothing},
+        {"upgrade: challenge", true, "menu_challenge", Nothing},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshSave();
+        manager->setTutorEnd(0, c.firstTutorialDone, false);
+        manager->setTutorEnd(1, false, false);
+        freshOverlay();
+        MenuScene* menu = enterMenu();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(menu->tutorOn);
+        engine::Node* button = c.button == std::string("menu_cursor") ? menu->stageCursor
+                                                                      : menu->hudLayer->getChildByName(c.button);
+        ASSERT_NE(button, nullptr);
+        tap(button);
+        EXPECT_EQ(loadingId(), c.effect == StageSelect ? LoadingLayer::kStageScreen
+                               : c.effect == Upgrade   ? LoadingLayer::kUpgradeScreen
+                                                       : -1);
+        EXPECT_EQ(menu->quitShown, c.effect == QuitPopUp);
+        EXPECT_FALSE(menu->shopCreated);
+    }
+}
+
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "app/save_data.h"
 #include "app/save_info_data.h"
+#include "kit/cc_pop_layer.h"
 #include "kit/calendar_time.h"
 #include "platform/engine/director.h"
 #include "platform/engine/label.h"
@@ -29,18 +32,15 @@ protected:
     void setClock(int64_t ms) { manager->setSvrTimeMs(ms / 1000); }
     float info(int main, int sub) const { return manager->saveInfo->getAppData(main, sub); }
 
-    // The shop over the menu as its ruby button opens it: made once, the menu's descendants
-    // paused, stacked modally, the menu's keys back on; run until its entry is over.
+    // The shop over the menu, opened by a tap on the menu's ruby counter; run until its entry
+    // is over.
     ShopScene* openShop(MenuScene* menu) {
-        if (!menu->shopCreated) {
-            menu->shopCreated = true;
-            menu->shop = ShopScene::create();
-            menu->shop->retain();
-        }
-        childAllPauseActionScheduler(menu);
-        menu->addLayer(menu->shop, true, 0);
-        menu->getKeyboardListener()->setEnabled(true);
+        engine::Node* ruby = menu->hudLayer->getChildByName("menu_ruby");
+        EXPECT_NE(ruby, nullptr);
+        if (!ruby) return nullptr;
+        tap(ruby);
         run(front_end_test::kFrame);
+        EXPECT_TRUE(menu->shop && menu->shop->isEnteredFully());
         return menu->shop;
     }
 };
@@ -72,24 +72,112 @@ TEST_F(MenuFrameTest, EntryTakesTheScreenAndExitLetsEverythingGo) {
     for (VlPlayGameListener* listener : *listeners) EXPECT_NE(listener, static_cast<VlPlayGameListener*>(menu));
 }
 
+TEST_F(MenuFrameTest, ThePanelsLieOverTheScreenInTheirOrder) {
+    MenuScene* menu = enterMenu();
+    ASSERT_NE(menu, nullptr);
+    // Back to front: the dim back the option and game-service panels share, the game-service
+    // panel, then the option panel, all over the map, the bar and the in-scene panels.
+    const engine::Node* order[] = {menu->bgLayer,      menu->mapLayer,     menu->hudLayer,
+                                   menu->popRoot,      menu->panelDimBack, menu->servicePanel,
+                                   menu->optionPanel};
+    const auto& children = menu->getChildren();
+    size_t previous = 0;
+    for (size_t i = 0; i < std::size(order); ++i) {
+        SCOPED_TRACE(i);
+        const auto at = std::find(children.begin(), children.end(), order[i]);
+        ASSERT_NE(at, children.end());
+        const size_t position = static_cast<size_t>(at - children.begin());
+        if (i > 0) {
+            EXPECT_GT(position, previous);
+        }
+        previous = position;
+    }
+}
+
+// Every bar button of the built menu, tapped where it stands on the screen, reaches its own
+// handler.
+TEST_F(MenuFrameTest, EachBarButtonTappedOnTheScreenDoesItsOwnThing) {
+    const struct {
+        const char* name;
+        const char* sound;       // the effect file the tap plays
+        const char* javaMethod;  // the Java call it makes, or null
+        int shopTab;             // -1: no shop
+        bool quit;
+        bool option;
+        int loading;  // the screen it loads, -1 none
+        bool youtubeShown = false;
+        bool videoReady = false;
+    } cases[] = {
+        {"menu_ruby", "mfx/btn_click.wav", nullptr, 0, false, false, -1},
+        {"menu_gold", "mfx/btn_click.wav", nullptr, 1, false, false, -1},
+        {"menu_exit", "mfx/btn_cancle_quit.wav", "showMidAd", -1, true, false, -1},
+        {"menu_option", "mfx/btn_click.wav", "showMidAd", -1, false, true, -1},
+        {"menu_more", "mfx/btn_click.wav", "goGoogleVelotan", -1, false, false, -1},
+        {"menu_share", "mfx/btn_click.wav", "goshare", -1, false, false, -1},
+        {"menu_facebook", "mfx/btn_click.wav", "openUrl", -1, false, false, -1, false},
+        {"menu_youtube", "mfx/btn_click.wav", "goVelotanYouTube", -1, false, false, -1, true},
+        {"menu_video", "mfx/btn_click.wav", "showVideoAd", -1, false, false, -1, false, true},
+        {"menu_challenge", "mfx/btn_click.wav", nullptr, -1, false, false, LoadingLayer::kStageScreen},
+        {"menu_upgrade", "mfx/btn_click.wav", nullptr, -1, false, false, LoadingLayer::kUpgradeScreen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshOverlay();
+        manager->setYoutubeShowOn(c.youtubeShown);
+        MenuScene* menu = enterMenu();
+        ASSERT_NE(menu, nullptr);
+        if (c.videoReady) menu->onChangeState(true);
+        engine::Node* button = menu->hudLayer->getChildByName(c.name);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        android::JavaHandlers::instance().clearCalls();
+        audio::AudioEngine::getInstance()->clearCallLog();
+        tap(button);
+
+        EXPECT_EQ(effects(c.sound), 1);
+        int javaCalls = 0;
+        for (const android::JavaCall& call : android::JavaHandlers::instance().calls())
+            javaCalls += c.javaMethod && call.methodName == c.javaMethod ? 1 : 0;
+        EXPECT_EQ(javaCalls, c.javaMethod ? 1 : 0);
+        const auto& stack = menu->getLayerStack();
+        // The shop, the quit pop-up or the loading overlay: one layer over the menu at most.
+        EXPECT_EQ(stack.size(), c.shopTab >= 0 || c.quit || c.loading >= 0 ? 1u : 0u);
+        if (c.shopTab >= 0) {
+            ASSERT_FALSE(stack.empty());
+            EXPECT_EQ(stack[0].layer, menu->shop);
+            EXPECT_EQ(menu->shop->getTapIndex(), c.shopTab);
+        }
+        EXPECT_EQ(menu->quitShown, c.quit);
+        if (c.quit) {
+            ASSERT_FALSE(stack.empty());
+            EXPECT_NE(dynamic_cast<CCPopLayer*>(stack[0].layer), nullptr);
+        }
+        EXPECT_EQ(menu->optionShown, c.option);
+        EXPECT_EQ(shown(menu->optionPanel), c.option);
+        EXPECT_EQ(loadingId(), c.loading);
+    }
+}
+
 TEST_F(MenuFrameTest, BackClosesTheTopmostThingFirst) {
     enum Setup { kShop = 1, kService = 2, kOption = 4, kPanel = 8, kGift = 16, kQuit = 32, kMoving = 64,
                  kEntering = 128 };
     const struct {
         const char* name;
         int setup;
-        bool shopOpenAfter;
         bool serviceShownAfter;
+        bool optionShownAfter;
         bool popRootShownAfter;
+        bool quitOpens = false;
     } cases[] = {
-        {"shop over everything", kShop | kService | kOption | kPanel, false, true, true},
-        {"service panel before the option panel", kService | kOption | kPanel, false, false, true},
+        {"shop over everything", kShop | kService | kOption | kPanel, true, true, true},
+        {"service panel before the option panel", kService | kOption | kPanel, false, true, true},
         {"option panel before the pop root", kOption | kPanel, false, false, true},
         {"attendance or book panel", kPanel, false, false, false},
         {"gift box stays", kPanel | kGift, false, false, true},
-        {"quit pop-up open: ignored", kService | kPanel | kQuit, false, true, true},
-        {"service panel moving: ignored", kService | kPanel | kMoving, false, true, true},
-        {"entry fade: ignored", kService | kPanel | kEntering, false, true, true},
+        {"nothing open: the quit pop-up", 0, false, false, false, true},
+        {"quit pop-up open: ignored", kService | kPanel | kQuit, true, false, true},
+        {"service panel moving: ignored", kService | kPanel | kMoving, true, false, true},
+        {"entry fade: ignored", kService | kPanel | kEntering, true, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,7 +186,7 @@ TEST_F(MenuFrameTest, BackClosesTheTopmostThingFirst) {
         ShopScene* shop = (c.setup & kShop) ? openShop(menu) : nullptr;
         menu->serviceShown = (c.setup & kService) != 0;
         if (menu->servicePanel) menu->servicePanel->setVisible(menu->serviceShown);
-        menu->optionShown = (c.setup & kOption) != 0;
+        if (c.setup & kOption) menu->showOption();
         menu->popRoot->setVisible((c.setup & kPanel) != 0);
         menu->giftPanel->setVisible((c.setup & kGift) != 0);
         menu->quitShown = (c.setup & kQuit) != 0;
@@ -110,7 +198,15 @@ TEST_F(MenuFrameTest, BackClosesTheTopmostThingFirst) {
             EXPECT_NE(shop->getParent(), menu) << "the shop closes 0.05 s after Back";
         }
         EXPECT_EQ(menu->serviceShown, c.serviceShownAfter);
+        EXPECT_EQ(menu->optionShown, c.optionShownAfter);
+        EXPECT_EQ(shown(menu->optionPanel), c.optionShownAfter);
         EXPECT_EQ(menu->popRoot->isVisible(), c.popRootShownAfter);
+        const bool quitOpen = !menu->getLayerStack().empty() &&
+                              dynamic_cast<CCPopLayer*>(menu->getLayerStack().back().layer) != nullptr;
+        EXPECT_EQ(quitOpen, c.quitOpens);
+        if (c.quitOpens) {
+            EXPECT_TRUE(menu->quitShown);
+        }
     }
 }
 
@@ -120,9 +216,14 @@ TEST_F(MenuFrameTest, ClosingTheShopResumesTheMenuAndRefreshesItsCounters) {
     ShopScene* shop = openShop(menu);
     EXPECT_FALSE(menu->getTouchListener()->isEnabled());
     manager->saveData->setAppData(0, 1, 530.0f);
-    back(menu);
+    // Back from the device, through the view: the menu hands it to the shop.
+    engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
+    view->handleKey(engine::KeyCode::KEY_BACK, true);
+    view->handleKey(engine::KeyCode::KEY_BACK, false);
     run(0.1f);
     EXPECT_EQ(shop->getParent(), nullptr);
+    EXPECT_FALSE(menu->quitShown);
+    EXPECT_TRUE(menu->getLayerStack().empty());
     EXPECT_TRUE(menu->getTouchListener()->isEnabled());
     EXPECT_EQ(menu->rubyLabel->getString(), "530");
     // The map's cursor pulses again.
