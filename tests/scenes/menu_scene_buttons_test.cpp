@@ -37,6 +37,7 @@
 #include "tests/platform/engine/file_fixtures.h"
 #include "tests/platform/network/local_http_server.h"
 #include "tests/scenes/front_end_fixture.h"
+#include "tests/scenes/more_catalogue.h"
 
 namespace {
 
@@ -637,7 +638,6 @@ TEST_F(MenuButtonsTest, MoreGamesWithoutACatalogueOpensTheMakersPageAndStays) {
 }
 
 TEST_F(MenuButtonsTest, MoreGamesWithItsCatalogueReadyReplacesTheMenuBehindAFade) {
-    // A catalogue of twelve games, every picture already downloaded, shown to every player.
     engine_test::TempDir downloads;
     MoreManager::closeInstance();
     MoreManager::setImageCheckForTests([](const std::string&) { return true; });
@@ -653,23 +653,7 @@ TEST_F(MenuButtonsTest, MoreGamesWithItsCatalogueReadyReplacesTheMenuBehindAFade
             engine::FileUtils::getInstance()->setWritablePath(writable);
         }
     } restore{savedWritable};
-    const auto downloaded = [&](const std::string& address) {
-        downloads.write(safeFileNameOfAddress(address), "picture");
-        return address;
-    };
-    std::string json = "{\"RATE\":100,\"PACKAGE\":[";
-    for (int i = 0; i < MoreManager::kIconCount; ++i) {
-        if (i) json += ",";
-        json += "{\"AOS_PACKAGE\":\"com.other.game" + std::to_string(i) + "\",\"IMG_URL\":\"" +
-                downloaded("http://cdn.test/icon" + std::to_string(i)) +
-                "\",\"AOS_ALLOW_CONTRY_CODE\":\"empty\",\"AOS_DENY_CONTRY_CODE\":\"empty\"}";
-    }
-    json += "]";
-    for (const char* key : {"BG_IMG_URL_COL", "GOTIT_IMG_URL", "ICONBACK_IMG_URL", "MORE_IMG_URL", "START_IMG_URL",
-                            "X_IMG_URL"})
-        json += std::string(",\"") + key + "\":\"" + downloaded(std::string("http://cdn.test/") + key) + "\"";
-    json += "}";
-    MoreManager::getInstance()->setMoreJson(json);
+    MoreManager::getInstance()->setMoreJson(front_end_test::readyMoreCatalogue(downloads));
 
     ASSERT_TRUE(click(&MenuScene::onClick_More));
     EXPECT_TRUE(javaCalls("goGoogleVelotan").empty());

@@ -21,6 +21,7 @@
 #include "scenes/more_scene.h"
 #include "tests/platform/engine/file_fixtures.h"
 #include "tests/scenes/front_end_fixture.h"
+#include "tests/scenes/more_catalogue.h"
 
 namespace {
 
@@ -92,24 +93,7 @@ protected:
         MoreManager::setImageCheckForTests([](const std::string&) { return true; });
         savedWritable = engine::FileUtils::getInstance()->getWritablePath();
         engine::FileUtils::getInstance()->setWritablePath(downloads.path());
-        std::string json = "{\"RATE\":100,\"PACKAGE\":[";
-        const char* pictures[] = {"BG_IMG_URL_COL", "GOTIT_IMG_URL", "ICONBACK_IMG_URL",
-                                  "MORE_IMG_URL",   "START_IMG_URL", "X_IMG_URL"};
-        auto downloaded = [&](const std::string& address) {
-            downloads.write(safeFileNameOfAddress(address), "picture");
-            return address;
-        };
-        for (int i = 0; i < MoreManager::kIconCount; ++i) {
-            if (i) json += ",";
-            json += "{\"AOS_PACKAGE\":\"com.other.game" + std::to_string(i) + "\",\"IMG_URL\":\"" +
-                    downloaded("http://cdn.test/icon" + std::to_string(i)) +
-                    "\",\"AOS_ALLOW_CONTRY_CODE\":\"empty\",\"AOS_DENY_CONTRY_CODE\":\"empty\"}";
-        }
-        json += "]";
-        for (const char* key : pictures)
-            json += std::string(",\"") + key + "\":\"" + downloaded(std::string("http://cdn.test/") + key) + "\"";
-        json += "}";
-        MoreManager::getInstance()->setMoreJson(json);
+        MoreManager::getInstance()->setMoreJson(front_end_test::readyMoreCatalogue(downloads));
         ASSERT_TRUE(MoreManager::getInstance()->isReady());
     }
 
