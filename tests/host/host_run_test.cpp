@@ -1,14 +1,9 @@
 #include "host/host_run.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -18,65 +13,24 @@
 #include "app/save_file_reader.h"
 #include "host/phone.h"
 #include "kit/scramble.h"
-#include "tests/host/played_phone.h"
 #include "platform/engine/file_utils.h"
+#include "tests/host/host_launch.h"
+#include "tests/host/played_phone.h"
 #include "tests/platform/engine/file_fixtures.h"
 
 namespace host {
 namespace {
 
-// Runs the host on the build's packed content in a child process, as each launch on a phone
-// is a process of its own (the application manager is made once a process). Keeps the lines
-// it reports without their time stamps.
-struct HostRun : ::testing::Test {
+// The host's launches with the phone's language, run on half a second after the script.
+struct HostRun : host_launch::HostLaunchTest {
     int run(const std::string& script, const std::string& language = "en") {
-        lines.clear();
-        const std::string scriptPath = scratch.write("run.script", script);
-        const std::string linesPath = scratch.path() + "lines.txt";
-        const std::string outPath = scratch.path() + "out.txt";
-        const std::string errorsPath = scratch.path() + "errors.txt";
-        std::fflush(nullptr);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            std::ofstream linesFile(linesPath), outFile(outPath), errorsFile(errorsPath);
-            // Each line flushed: `kill` ends the child without unwinding.
-            setReportSink([&](const std::string& line) {
-                linesFile << line.substr(line.find(']') + 2) << std::endl;
-            });
-            HostOptions options;
-            options.contentDir = GRENDMOOR_CONTENT_DIR;
-            options.writableDir = writable.path();
+        return launch(script, [&](HostOptions& options) {
             options.language = language;
-            options.clock = "2026-03-01 09:00:00";
-            options.scriptPath = scriptPath;
             options.seconds = 0.5f;
-            const int code = runHost(options, outFile, errorsFile);
-            linesFile.close();
-            outFile.close();
-            errorsFile.close();
-            std::_Exit(code);
-        }
-        int status = 0;
-        if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
-        std::ifstream linesFile(linesPath);
-        for (std::string line; std::getline(linesFile, line);) lines.push_back(line);
-        out.str(readText(outPath));
-        errors.str(readText(errorsPath));
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        });
     }
-    static std::string readText(const std::string& path) {
-        std::ifstream in(path);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    bool saw(const std::string& text) const { return std::find(lines.begin(), lines.end(), text) != lines.end(); }
     bool sawStarting(const std::string& text) const {
         return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(text, 0) == 0; });
-    }
-    // Position of the first line that begins with `text`; lines.size() when none does.
-    size_t indexOf(const std::string& text) const {
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].rfind(text, 0) == 0) return i;
-        return lines.size();
     }
     int launchCount() const {
         const engine::ValueMap settings =
@@ -84,15 +38,10 @@ struct HostRun : ::testing::Test {
         const auto count = settings.find("plcnt");
         return count == settings.end() ? 0 : count->second.asInt();
     }
-
-    engine_test::TempDir writable;
-    engine_test::TempDir scratch;
-    std::vector<std::string> lines;
-    std::ostringstream out, errors;
 };
 
 TEST_F(HostRun, TheFirstLaunchWritesAFreshSaveAndTheSecondContinuesIt) {
-    ASSERT_EQ(run("wait 0.5\n"), 0) << errors.str();
+    ASSERT_EQ(run("wait 0.5\n"), 0) << errors;
     EXPECT_TRUE(saw("scene Scene(Logo)"));
     EXPECT_TRUE(sawStarting("file written vlsave0.sav"));
     EXPECT_TRUE(sawStarting("file written vlsi.sav"));
@@ -100,7 +49,7 @@ TEST_F(HostRun, TheFirstLaunchWritesAFreshSaveAndTheSecondContinuesIt) {
     EXPECT_EQ(launchCount(), 1);
     const auto firstSave = std::filesystem::last_write_time(writable.path() + "vlsave0.sav");
 
-    ASSERT_EQ(run("wait 0.5\n"), 0) << errors.str();
+    ASSERT_EQ(run("wait 0.5\n"), 0) << errors;
     EXPECT_TRUE(saw("scene Scene(Logo)"));
     EXPECT_EQ(launchCount(), 2);
     // The saved game was read, not replaced by a fresh one.
@@ -109,7 +58,7 @@ TEST_F(HostRun, TheFirstLaunchWritesAFreshSaveAndTheSecondContinuesIt) {
 }
 
 TEST_F(HostRun, BackgroundPausesTheSoundAndForegroundResumesTheMusicOnce) {
-    ASSERT_EQ(run("wait 0.2\nbackground\nwait 1\nforeground\nwait 0.2\nkey back\ntree\n"), 0) << errors.str();
+    ASSERT_EQ(run("wait 0.2\nbackground\nwait 1\nforeground\nwait 0.2\nkey back\ntree\n"), 0) << errors;
     const size_t background = indexOf("background");
     const size_t foreground = indexOf("foreground");
     ASSERT_LT(background, foreground);
@@ -122,24 +71,24 @@ TEST_F(HostRun, BackgroundPausesTheSoundAndForegroundResumesTheMusicOnce) {
                             [](const std::string& l) { return l.rfind("sound resumeBackgroundMusic", 0) == 0; }),
               1);
     EXPECT_TRUE(saw("key back"));
-    EXPECT_NE(out.str().find("Scene pos=(0,0)"), std::string::npos) << out.str();
+    EXPECT_NE(printed.find("Scene pos=(0,0)"), std::string::npos) << printed;
     EXPECT_EQ(lines.back(), "library unloaded");
 }
 
 TEST_F(HostRun, AKoreanPhoneStartsOnTheAgreementScreen) {
-    ASSERT_EQ(run("wait 0.2\n", "ko"), 0) << errors.str();
+    ASSERT_EQ(run("wait 0.2\n", "ko"), 0) << errors;
     EXPECT_TRUE(saw("scene Scene(AgreeScene)"));
     EXPECT_FALSE(saw("scene Scene(Logo)"));
 }
 
 TEST_F(HostRun, TheRoadFromStartUpOpensTheBattleScreenAndATapOnANameNotShownStopsTheRun) {
     ASSERT_EQ(played_phone::prepare(writable.path(), {1, {}}), "");
-    ASSERT_EQ(run(played_phone::roadToBattle(0, 0, 1) + "wait 2\n"), 0) << errors.str();
+    ASSERT_EQ(run(played_phone::roadToBattle(0, 0, 1) + "wait 2\n"), 0) << errors;
     EXPECT_LT(indexOf("tap @stage_start"), indexOf("scene Scene(PlayScene)"));
     EXPECT_TRUE(saw("scene Scene(PlayScene)"));
 
     EXPECT_EQ(run("wait 0.2\ntap @nowhere\nwait 1\n"), 2);
-    EXPECT_NE(errors.str().find("script line 2"), std::string::npos) << errors.str();
+    EXPECT_NE(errors.find("script line 2"), std::string::npos) << errors;
 }
 
 // The HUD's counters (life, gold, wave) read from each scene tree the script printed, in order.
@@ -193,11 +142,11 @@ TEST_F(HostRun, ABattleIsPlayedByTapsOnNamesOnly) {
         "tap @wave\ntap @wave\n"
         "wait 1\n"
         "tree\n";
-    ASSERT_EQ(run(script), 0) << errors.str();
+    ASSERT_EQ(run(script), 0) << errors;
     EXPECT_TRUE(sawStarting("sound playEffect mfx/wave_start.wav"));
 
-    const std::vector<Counters> trees = countersOfTrees(out.str());
-    ASSERT_EQ(trees.size(), 5u) << out.str();
+    const std::vector<Counters> trees = countersOfTrees(printed);
+    ASSERT_EQ(trees.size(), 5u) << printed;
     struct Expected {
         const char* when;
         const char* gold;
@@ -226,7 +175,7 @@ bool readSave(const engine_test::TempDir& writable, SaveData& save) {
 }
 
 TEST_F(HostRun, AKillRightAfterASaveWriteEndsTheRunThereAndTheNextLaunchReadsThatSave) {
-    ASSERT_EQ(run("wait 0.2\nsave app 0 1\nsave stage 0 0 2\n"), 0) << errors.str();
+    ASSERT_EQ(run("wait 0.2\nsave app 0 1\nsave stage 0 0 2\n"), 0) << errors;
     EXPECT_TRUE(saw("save app 0 1 = 30")) << ::testing::PrintToString(lines);
     EXPECT_TRUE(saw("save stage 0 0 2: cleared 0 stars 0 score 0 open 0")) << ::testing::PrintToString(lines);
 
@@ -254,7 +203,7 @@ TEST_F(HostRun, AKillRightAfterASaveWriteEndsTheRunThereAndTheNextLaunchReadsTha
         "kill\n"
         "wait 1\n"
         "not a command\n";
-    ASSERT_EQ(run(killed), kKilledExitCode) << errors.str();
+    ASSERT_EQ(run(killed), kKilledExitCode) << errors;
     EXPECT_TRUE(saw("save stage 0 0 2: cleared 1 stars 2 score 4321 open 1")) << ::testing::PrintToString(lines);
     EXPECT_TRUE(saw("save app 0 1 = 36")) << ::testing::PrintToString(lines);
     const size_t reward = indexOf("video reward 6");
@@ -266,22 +215,22 @@ TEST_F(HostRun, AKillRightAfterASaveWriteEndsTheRunThereAndTheNextLaunchReadsTha
     EXPECT_LT(written, indexOf("kill"));
     EXPECT_EQ(lines.back(), "kill");
     EXPECT_FALSE(saw("library unloaded"));
-    EXPECT_EQ(errors.str(), "");
-    EXPECT_NE(out.str().find("Scene pos=(0,0)"), std::string::npos) << "the output before the kill is kept";
+    EXPECT_EQ(errors, "");
+    EXPECT_NE(printed.find("Scene pos=(0,0)"), std::string::npos) << "the output before the kill is kept";
 
     SaveData onDisk;
     ASSERT_TRUE(readSave(writable, onDisk));
     EXPECT_EQ(onDisk.getAppData(0, 1), 36.0f);
 
-    ASSERT_EQ(run("wait 0.2\nsave app 0 1\nsave stage 0 0 2\n"), 0) << errors.str();
+    ASSERT_EQ(run("wait 0.2\nsave app 0 1\nsave stage 0 0 2\n"), 0) << errors;
     EXPECT_TRUE(saw("save app 0 1 = 36")) << ::testing::PrintToString(lines);
     EXPECT_TRUE(saw("save stage 0 0 2: cleared 1 stars 2 score 4321 open 1")) << ::testing::PrintToString(lines);
 }
 
 TEST_F(HostRun, ASaveLineOutsideTheSaveStopsTheRunWithTheReason) {
     EXPECT_EQ(run("wait 0.2\nsave app 0 9\nkill\n"), 2);
-    EXPECT_NE(errors.str().find("script line 2"), std::string::npos) << errors.str();
-    EXPECT_NE(errors.str().find("the sub code of main code 0 is 0-4"), std::string::npos) << errors.str();
+    EXPECT_NE(errors.find("script line 2"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("the sub code of main code 0 is 0-4"), std::string::npos) << errors;
     EXPECT_EQ(lines.back(), "library unloaded");
 }
 
@@ -291,14 +240,15 @@ TEST_F(HostRun, MissingOrIncompleteContentStopsTheRunWithTheFilesNamed) {
     HostOptions options;
     options.contentDir = content.path();
     options.writableDir = writable.path();
-    EXPECT_EQ(runHost(options, out, errors), 3);
-    EXPECT_NE(errors.str().find("raw/SoundEffects.plist"), std::string::npos) << errors.str();
-    EXPECT_EQ(errors.str().find("raw/gm_string_e.xml"), std::string::npos) << errors.str();
+    std::ostringstream out, missing;
+    EXPECT_EQ(runHost(options, out, missing), 3);
+    EXPECT_NE(missing.str().find("raw/SoundEffects.plist"), std::string::npos) << missing.str();
+    EXPECT_EQ(missing.str().find("raw/gm_string_e.xml"), std::string::npos) << missing.str();
 
     options.contentDir = content.path() + "nowhere";
-    errors.str("");
-    EXPECT_EQ(runHost(options, out, errors), 3);
-    EXPECT_NE(errors.str().find("no content directory"), std::string::npos) << errors.str();
+    std::ostringstream none;
+    EXPECT_EQ(runHost(options, out, none), 3);
+    EXPECT_NE(none.str().find("no content directory"), std::string::npos) << none.str();
 }
 
 }  // namespace
