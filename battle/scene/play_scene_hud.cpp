@@ -129,7 +129,7 @@ void PlayScene::refreshUI() {
         CCTouchSprite* button = skillButtons[i];
         if (!button) continue;
         if (stageSolver->getSkillTimeFull(i)) {
-            if (stageSolver->getSkillManaEnough(i)) {
+            if (stageSolver->getSkillManaEnough(i, battle.mana)) {
                 button->setEnabled(true);
                 setShown(skillNoManaMarks[i], false);
                 if (!skillReadyGlowPlayed[i]) {
