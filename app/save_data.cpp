@@ -173,6 +173,7 @@ int32_t SaveData::getAppDataHundredths(int main, int sub) const {
 void SaveData::setAppDataHundredths(int main, int sub, int32_t hundredths) {
     store_->SetVarInt32(Key("SVDT_MAINCD%dSUBCD%d", main, sub), hundredths);
 }
+uint64_t SaveData::revision() const { return store_->revision(); }
 
 int SaveData::getUpgradeState(int slot) const { return store_->GetVarInt32(Key("GM_UPSTATE%d", slot)); }
 void SaveData::setUpgradeState(int slot, int state) { store_->SetVarInt32(Key("GM_UPSTATE%d", slot), state); }

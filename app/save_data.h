@@ -126,6 +126,9 @@ public:
     // The stored whole hundredths themselves, exact at any size.
     int32_t getAppDataHundredths(int main, int sub) const;
     void setAppDataHundredths(int main, int sub, int32_t hundredths);
+    // Changes with every write to the save and never repeats (see UVarEncrypt::revision): a
+    // reader that kept it with the values it read may keep them while it stands.
+    uint64_t revision() const;
 
     // Timed-upgrade slots: state 0 idle, 1 running, 2 finished; end time of a running slot.
     int getUpgradeState(int slot) const;

@@ -1,5 +1,6 @@
 #include "kit/u_var_encrypt.h"
 
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -88,6 +89,29 @@ int32_t toInt32(int64_t value) {
 
 }  // namespace
 
+uint64_t UVarEncrypt::nextRevision() {
+    // Stores may be filled off the main thread (a save read in the background).
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+UVarEncrypt& UVarEncrypt::operator=(const UVarEncrypt& other) {
+    if (this != &other) {
+        vars_ = other.vars_;
+        revision_ = nextRevision();
+    }
+    return *this;
+}
+
+UVarEncrypt& UVarEncrypt::operator=(UVarEncrypt&& other) noexcept {
+    if (this != &other) {
+        vars_ = std::move(other.vars_);
+        revision_ = nextRevision();
+        other.revision_ = nextRevision();
+    }
+    return *this;
+}
+
 const std::string* UVarEncrypt::findCoded(const char* key) const {
     const Coded coded(key);
     const auto it = vars_.find(coded.text());
@@ -110,6 +134,7 @@ void UVarEncrypt::SetVar(const char* key, const void* data, int length) {
     const Coded codedKey(key);
     const Coded codedValue(data, static_cast<size_t>(length));
     const auto it = vars_.find(codedKey.text());
+    revision_ = nextRevision();
     if (it == vars_.end())
         vars_.emplace(codedKey.text(), codedValue.text());
     else

@@ -13,11 +13,21 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 class UVarEncrypt {
 public:
     UVarEncrypt() = default;
     virtual ~UVarEncrypt() = default;
+    // A copy is a store of its own: it takes a revision of its own.
+    UVarEncrypt(const UVarEncrypt& other) : vars_(other.vars_) {}
+    UVarEncrypt(UVarEncrypt&& other) noexcept : vars_(std::move(other.vars_)) { other.revision_ = nextRevision(); }
+    UVarEncrypt& operator=(const UVarEncrypt& other);
+    UVarEncrypt& operator=(UVarEncrypt&& other) noexcept;
+
+    // Changes with every write and is never shared with another store, earlier or later: a
+    // reader that kept the revision of its last read knows the values stand while it is the same.
+    uint64_t revision() const { return revision_; }
 
     // Stores `length` bytes of `data` under `key`, replacing an earlier value. A null or empty
     // buffer stores an empty value; a null key is the empty key.
@@ -43,6 +53,9 @@ public:
     int64_t GetVarInt64(const char* key, int64_t def) const;
 
 private:
+    // Revisions are counted across all stores, from 1.
+    static uint64_t nextRevision();
+
     // The stored Base64 of `key`'s value, or null when the key is absent.
     const std::string* findCoded(const char* key) const;
     int64_t readInteger(const char* key, bool& found) const;
@@ -53,4 +66,5 @@ private:
         size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
     };
     std::unordered_map<std::string, std::string, CodedKeyHash, std::equal_to<>> vars_;  // Base64(key) -> Base64(value)
+    uint64_t revision_ = nextRevision();
 };

@@ -344,6 +344,7 @@ float StageData::getResource() const { return readHundredths(store, kResource); 
 float StageData::getInitLife() const { return readHundredths(store, kInitLife); }
 float StageData::getInitMana() const { return readHundredths(store, kInitMana); }
 float StageData::getInitResource() const { return readHundredths(store, kInitResource); }
+uint64_t StageData::revision() const { return store->revision(); }
 
 bool StageData::setMapDataByte(std::span<const uint8_t> bytes, int index) {
     const auto entry = containerEntry(bytes, index);

@@ -79,6 +79,9 @@ public:
     float getInitLife() const;
     float getInitMana() const;
     float getInitResource() const;
+    // Changes with every write of the amounts above and never repeats (see
+    // UVarEncrypt::revision).
+    uint64_t revision() const;
 
     // Parse entry `index` of a whole "raw/map_all.dat" / "raw/stage_all.dat" image. False, with
     // this object unchanged, when the container is damaged, the index is outside [0, N) or the

@@ -664,7 +664,12 @@ bool StageSolver::getSkillTimeFull(int i) const {
 
 bool StageSolver::getSkillManaEnough(int i) const {
     if (i < 0 || i >= kSkillCount) return false;
-    return stageData->getMana() >= getSkillRequiredMana(i);
+    return getSkillManaEnough(i, stageData->getMana());
+}
+
+bool StageSolver::getSkillManaEnough(int i, float mana) const {
+    if (i < 0 || i >= kSkillCount) return false;
+    return mana >= getSkillRequiredMana(i);
 }
 
 float StageSolver::getDistance(float x1, float y1, float x2, float y2) const {

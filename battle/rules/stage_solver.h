@@ -128,6 +128,8 @@ public:
     float getSkillFullCoolTime(int i) const;
     bool getSkillTimeFull(int i) const;
     bool getSkillManaEnough(int i) const;
+    // The same for an amount of mana the caller has already read.
+    bool getSkillManaEnough(int i, float mana) const;
     float getDistance(float x1, float y1, float x2, float y2) const;
     void checkGameInfoStageData(int code, float amount, bool save);
     bool manaFullFill(bool* paidInRubies, int* price);

@@ -9,6 +9,7 @@
 // the battle statics set before the switch, and the notices, most of which the HUD work fills
 // in later.
 
+#include <cstdint>
 #include <list>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 class Enemy;
 class PauseLayer;
 class PointWave;
+class StageData;
 class StageSolver;
 class Tower;
 class TowerBackGroundInfo;
@@ -441,6 +443,25 @@ public:
     bool skillReadyGlowPlayed[3] = {};  // the ready glow plays once each time a skill becomes ready
     // The first tap on a wave-start button arms the call; the second calls the wave.
     bool waveCallArmed = false;
+    // The amounts the HUD last read from the save and from the battle's record, with the
+    // revision of the store each came from: an amount is read again only once its store has
+    // been written (revision 0: nothing read yet).
+    struct HudSavedAmounts {
+        uint64_t revision = 0;
+        int rubies = 0;
+        int gold = 0;
+        float manaMaximum = 0.0f;
+    };
+    struct HudBattleAmounts {
+        uint64_t revision = 0;
+        float life = 0.0f;
+        float resource = 0.0f;
+        float mana = 0.0f;
+    };
+    HudSavedAmounts hudSaved;
+    HudBattleAmounts hudBattle;
+    const HudSavedAmounts& savedAmounts();
+    const HudBattleAmounts& battleAmounts(const StageData& stage);
 
     // (HUD: members here)
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/app_manager.h"
@@ -47,27 +48,22 @@ constexpr int kWaveIconTag = 88;
 constexpr int kWaveHandTag = 33;
 constexpr int kArrowTag = 10;
 
-void setText(engine::Label* label, const char* format, int value) {
-    if (!label) return;
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    label->setString(text);
+// The counters' text as "%d" and "%d/%d" give it, without the cost of a format string: the
+// HUD sets them several times a frame.
+void showNumber(engine::Label* label, int value) {
+    if (label) label->setString(std::to_string(value));
 }
 
-void setText(engine::Label* label, const char* format, int first, int second) {
+void showFraction(engine::Label* label, int first, int second) {
     if (!label) return;
-    char text[32];
-    std::snprintf(text, sizeof text, format, first, second);
+    std::string text = std::to_string(first);
+    text += '/';
+    text += std::to_string(second);
     label->setString(text);
 }
 
 void setShown(engine::Node* node, bool shown) {
     if (node) node->setVisible(shown);
-}
-
-float savedAppData(int main, int sub) {
-    AppManager* manager = appManager();
-    return manager && manager->saveData ? manager->saveData->getAppData(main, sub) : 0.0f;
 }
 
 // Where a point outside the visible map goes on the screen edge: the windows along each edge.
@@ -79,22 +75,46 @@ constexpr EdgeWindowSet kEnemyWarningWindows = {420, 1000, 590, 800, 220, 540, 2
 
 }  // namespace
 
+const PlayScene::HudSavedAmounts& PlayScene::savedAmounts() {
+    AppManager* manager = appManager();
+    const SaveData* save = manager ? manager->saveData.get() : nullptr;
+    if (!save) {
+        hudSaved = HudSavedAmounts();  // no save shows 0
+    } else if (save->revision() != hudSaved.revision) {
+        hudSaved.rubies = static_cast<int>(save->getAppData(0, 1));
+        hudSaved.gold = static_cast<int>(save->getAppData(0, 2));
+        hudSaved.manaMaximum = save->getAppData(1, 1);
+        hudSaved.revision = save->revision();
+    }
+    return hudSaved;
+}
+
+const PlayScene::HudBattleAmounts& PlayScene::battleAmounts(const StageData& stage) {
+    if (stage.revision() != hudBattle.revision) {
+        hudBattle.life = stage.getLife();
+        hudBattle.resource = stage.getResource();
+        hudBattle.mana = stage.getMana();
+        hudBattle.revision = stage.revision();
+    }
+    return hudBattle;
+}
+
 void PlayScene::refreshUI() {
     StageData* stage = stageSolver ? stageSolver->stageData : nullptr;
     if (!stageSolver || !stage) return;
-    setText(lifeLabel, "%d", static_cast<int>(stage->getLife()));
-    setText(goldLabel, "%d", static_cast<int>(stage->getResource()));
+    const HudBattleAmounts& battle = battleAmounts(*stage);
+    showNumber(lifeLabel, static_cast<int>(battle.life));
+    showNumber(goldLabel, static_cast<int>(battle.resource));
     if (m_gamemode == 1) {
-        setText(waveLabel, "%d", stageSolver->waveCounter + stageSolver->endlessLoopCount);
+        showNumber(waveLabel, stageSolver->waveCounter + stageSolver->endlessLoopCount);
     } else {
-        setText(waveLabel, "%d/%d", stageSolver->waveCounter, stageSolver->waveTotal);
+        showFraction(waveLabel, stageSolver->waveCounter, stageSolver->waveTotal);
     }
-    const int rubies = static_cast<int>(savedAppData(0, 1));
-    const int gold = static_cast<int>(savedAppData(0, 2));
-    setText(rubyLabel, "%d", rubies);
-    setText(manaRefillRubyLabel, "%d", rubies);
-    setText(goldBalanceLabel, "%d", gold);
-    setText(manaRefillGoldLabel, "%d", gold);
+    const HudSavedAmounts& saved = savedAmounts();
+    showNumber(rubyLabel, saved.rubies);
+    showNumber(manaRefillRubyLabel, saved.rubies);
+    showNumber(goldBalanceLabel, saved.gold);
+    showNumber(manaRefillGoldLabel, saved.gold);
 
     AppManager* manager = appManager();
     // A setting other than fast (a damaged settings file) plays at the normal speed.
@@ -109,7 +129,7 @@ void PlayScene::refreshUI() {
         CCTouchSprite* button = skillButtons[i];
         if (!button) continue;
         if (stageSolver->getSkillTimeFull(i)) {
-            if (stageSolver->getSkillManaEnough(i)) {
+            if (stageSolver->getSkillManaEnough(i, battle.mana)) {
                 button->setEnabled(true);
                 setShown(skillNoManaMarks[i], false);
                 if (!skillReadyGlowPlayed[i]) {
@@ -159,8 +179,8 @@ void PlayScene::playSkillReadyGlow(engine::Node* button) {
 void PlayScene::refreshUITick() {
     StageData* stage = stageSolver ? stageSolver->stageData : nullptr;
     if (!stageSolver || !stage) return;
-    const float mana = stage->getMana();
-    const float maximum = savedAppData(1, 1);
+    const float mana = battleAmounts(*stage).mana;
+    const float maximum = savedAmounts().manaMaximum;
     if (manaGaugeFill) {
         // A maximum of 0 or less (a damaged save) shows the bar empty.
         const float width = maximum > 0.0f ? mana / maximum * kManaFillWidth : 0.0f;
@@ -168,7 +188,7 @@ void PlayScene::refreshUITick() {
         rect.size.width = std::max(0.0f, width);
         manaGaugeFill->setTextureRect(rect);
     }
-    setText(manaLabel, "%d/%d", static_cast<int>(mana), static_cast<int>(maximum));
+    showFraction(manaLabel, static_cast<int>(mana), static_cast<int>(maximum));
     if (CCTouchSprite* button = manaButton) {
         engine::Node* plus = manaPlusMark;
         if (mana < maximum) {

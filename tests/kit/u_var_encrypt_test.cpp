@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -94,6 +97,49 @@ TEST(UVarEncrypt, KeysAreExactAndTheLastSetWins) {
     store.SetVarInt32("fo", 20);
     store.SetVarInt32("foo", 30);
     EXPECT_EQ(store.GetVarInt32("f") + store.GetVarInt32("fo") + store.GetVarInt32("foo"), 60);
+}
+
+// Readers keep what they read while the revision stands, so every write must move it and no
+// other store, a copy, a moved one or a later one, may ever carry it.
+TEST(UVarEncrypt, EveryWriteMovesTheRevisionAndNoStoreSharesOne) {
+    UVarEncrypt store;
+    const uint64_t fresh = store.revision();
+    EXPECT_NE(fresh, 0u);
+    EXPECT_EQ(store.GetVarInt32("gold"), 0);
+    EXPECT_EQ(store.GetVarString("name"), "");
+    EXPECT_EQ(store.revision(), fresh);  // reads leave it
+
+    std::vector<uint64_t> seen = {fresh};
+    const auto moved = [&seen](uint64_t revision) {
+        const bool isNew = std::find(seen.begin(), seen.end(), revision) == seen.end();
+        seen.push_back(revision);
+        return isNew;
+    };
+    store.SetVarInt32("gold", 5);
+    EXPECT_TRUE(moved(store.revision()));
+    store.SetVarInt32("gold", 5);  // the same value again still counts as a write
+    EXPECT_TRUE(moved(store.revision()));
+    store.SetVarInt64("time", 7);
+    EXPECT_TRUE(moved(store.revision()));
+    store.SetVarString("name", "x");
+    EXPECT_TRUE(moved(store.revision()));
+    store.SetVar("raw", nullptr, 0);
+    EXPECT_TRUE(moved(store.revision()));
+
+    UVarEncrypt copy(store);
+    EXPECT_EQ(copy.GetVarInt32("gold"), 5);
+    EXPECT_TRUE(moved(copy.revision()));
+    UVarEncrypt assigned;
+    EXPECT_TRUE(moved(assigned.revision()));
+    assigned = store;
+    EXPECT_TRUE(moved(assigned.revision()));
+    UVarEncrypt taken(std::move(copy));
+    EXPECT_TRUE(moved(taken.revision()));
+    EXPECT_TRUE(moved(copy.revision()));  // the emptied one is a store of its own too
+    assigned = UVarEncrypt();
+    EXPECT_EQ(assigned.GetVarInt32("gold"), 0);
+    EXPECT_TRUE(moved(assigned.revision()));
+    EXPECT_EQ(taken.GetVarInt32("gold"), 5);
 }
 
 }  // namespace

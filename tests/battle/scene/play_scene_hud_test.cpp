@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,46 @@ TEST_F(PlaySceneHudTest, TheEnemyWarningFollowsItsNotice) {
 }
 
 // ---- mana, life and the floating gold -----------------------------------------------------
+
+// The HUD keeps what it read while the save and the battle's record stand unwritten; any
+// writer, a save swapped whole included, shows at the next refresh.
+TEST_F(PlaySceneHudTest, AmountsWrittenByAnyoneShowAtTheNextRefresh) {
+    PlayScene* s = enterBattle();
+    ASSERT_NE(s, nullptr);
+    StageData* stage = s->stageSolver->stageData;
+    const auto balances = [s] {
+        return text(s->rubyLabel) + " " + text(s->goldBalanceLabel) + " " + text(s->manaRefillRubyLabel) + " " +
+               text(s->manaRefillGoldLabel) + " " + text(s->lifeLabel) + " " + text(s->goldLabel) + " " +
+               text(s->manaLabel);
+    };
+    manager->saveData->setAppData(0, 1, 12);
+    manager->saveData->setAppData(0, 2, 345);
+    manager->saveData->setAppData(1, 1, 100);
+    stage->setLife(20);
+    stage->setResource(300);
+    stage->setMana(40);
+    s->refreshUITick();
+    s->refreshUI();
+    EXPECT_EQ(balances(), "12 345 12 345 20 300 40/100");
+
+    // Written behind the HUD's back, as a payment granted or a cast would.
+    manager->saveData->setAppData(0, 1, 13);
+    stage->setMana(41);
+    s->refreshUITick();
+    s->refreshUI();
+    EXPECT_EQ(balances(), "13 345 13 345 20 300 41/100");
+
+    // Another save record in place of the first, as a cloud copy taken over.
+    auto other = std::make_unique<SaveData>();
+    other->setAppData(0, 1, 7);
+    other->setAppData(0, 2, 8);
+    other->setAppData(1, 1, 90);
+    manager->saveData = std::move(other);
+    stage->setLife(19);
+    s->refreshUITick();
+    s->refreshUI();
+    EXPECT_EQ(balances(), "7 8 7 8 19 300 41/90");
+}
 
 TEST_F(PlaySceneHudTest, TheManaBarFollowsTheSavedMaximumAndIsEmptyAtAMaximumOfZero) {
     struct Case {
