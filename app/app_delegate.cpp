@@ -31,6 +31,7 @@
 #include "scenes/logo.h"
 #include "scenes/menu_scene.h"
 #include "scenes/stage_scene.h"
+#include "scenes/upgrade_scene.h"
 
 #ifndef GRENDMOOR_PACKED_TEXTURE_KEY
 #define GRENDMOOR_PACKED_TEXTURE_KEY 0u, 0u, 0u, 0u
@@ -143,6 +144,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // The screens the loading overlay makes; the upgrade screen registers its own when it comes.
     LoadingLayer::setSceneFactory(LoadingLayer::kMenuScreen, &MenuScene::scene);
     LoadingLayer::setSceneFactory(LoadingLayer::kStageScreen, &StageScene::scene);
+    LoadingLayer::setSceneFactory(LoadingLayer::kUpgradeScreen, &UpgradeScene::scene);
     LoadingLayer::setSceneFactory(LoadingLayer::kBattleScreen, &PlayScene::scene);
     engine::Director* director = engine::Director::getInstance();
     engine::FileUtils* files = engine::FileUtils::getInstance();

@@ -1,16 +1,161 @@
 #pragma once
-// The upgrade screen. For now only the two values that tell it what to open and where to go
-// back: the menu and the stage-select screen set them before they load it (screen id 2).
+// The upgrade screen: three tabs on which the player spends gold on timed upgrades of the four
+// basic tower families and the hero stone (tower tab), of the three player skills (skill tab),
+// and buys and equips hero towers (hero-tower tab).
+//
+// The loading overlay makes it for screen id 2; the opener (the menu or stage select) sets
+// initTapIndex and beforemode first. It leaves to stage select when beforemode is 1, else to
+// the menu.
+//
+// Its parts live in files of their own: upgrade_scene.cpp (frame, top bar, tab switching, the
+// timers of the running upgrades, the shop overlay, Back and leaving).
+//
+// The eight upgrade timer slots of the save: 0-3 the tower families (levels (5, 0-3)), 4 the hero
+// stone ((5, 16)), 5-7 the skills ((1, 3-5)).
 
+#include <cstdint>
+
+#include "kit/cc_touch_sprite.h"
 #include "kit/vl_layer.h"
+#include "platform/engine/scene.h"
+
+class ShopScene;
+
+namespace engine {
+class ClippingNode;
+class Label;
+class LayerColor;
+class Node;
+class Sprite;
+}  // namespace engine
+
+enum Upgrade_Tap_Index { UPGRADE_TAP_TOWER = 0, UPGRADE_TAP_SKILL = 1, UPGRADE_TAP_SPECIAL = 2 };
 
 class UpgradeScene : public VlLayer {
 public:
-    // The tab shown on entry: 0 towers, 2 hero towers.
+    // The tab shown on entry: 0 towers, 1 skills, 2 hero towers.
     static inline int initTapIndex = 0;
-    // The screen Back returns to: 0 the menu, 1 stage select.
+    // The screen Back returns to: 1 stage select, any other value the menu.
     static inline int beforemode = 0;
 
+    static constexpr int kSlotCount = 8;
+    static constexpr int kTowerSlotCount = 5;  // slots 0-4: four families, then the hero stone
+    static constexpr int kFirstSkillSlot = 5;
+    static constexpr int kSkillSlotCount = 3;
+    static constexpr int kNoTab = 3;
+    static constexpr float kTimerSeconds = 0.1f;
+    static constexpr float kKeyBackSeconds = 0.1f;
+    static constexpr float kGaugeWidth = 192.0f;
+
+    // A new scene holding a fresh screen.
+    static engine::Scene* scene();
     static UpgradeScene* create() { return engine::createAutoreleased<UpgradeScene>(); }
+
+    UpgradeScene();
+    ~UpgradeScene() override;
+
     const char* typeName() const override { return "UpgradeScene"; }
+
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+    void onExitTransitionDidStart() override;
+    void update(float dt) override;
+    bool init() override;
+    void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onTouchesCancelled(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onKeyPressed(engine::KeyCode keyCode, engine::Event* event) override;
+    void onKeyReleased(engine::KeyCode keyCode, engine::Event* event) override;
+    // The shop overlay closed, or the app came back: the counters and the visible tab again.
+    void onResume() override;
+    void onPause() override;
+
+    // Shows tab 0-2 (any other index hides every tab); applies finished upgrades of every tab
+    // first. Nothing when the tab is already shown.
+    void setTapIndex(int index);
+    // The visible tab, then the ruby and gold counters.
+    void refreshUI();
+    // The 0.1 s tick: the running upgrades of the visible tower or skill tab.
+    void onTimer(float dt);
+    void refreshTowerUpTime();
+    void refreshSkillUpTime();
+
+    // The tutorial: shows the current step; moves it on by one while it runs.
+    void setTutorMode();
+    void checkTutorMode();
+
+    // Leaves once: to stage select when beforemode is 1, else to the menu.
+    void OnClick_Quit_End();
+    void onKeyBackTimer(float dt);
+    // The answers of the short-of-rubies and short-of-gold pop-ups: the shop at its ruby or gold tab.
+    void noRubyEnd();
+    void noGoldEnd();
+    // The shop overlay over the screen at a tab (0 rubies, 1 gold): made on first use and kept.
+    void openShop(int tab);
+
+    bool onClick_Menu(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_rubyback(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_goldback(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_TapBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+
+    // The tabs: built once in init, refreshed when shown.
+    void createTowerUp();
+    void createSkillUp();
+    void createSpecialUp();
+    void refreshTowerUI();
+    void refreshSkillUI();
+    void refreshSpecialUI();
+
+    bool shopCreated = false;
+    ShopScene* shopLayer = nullptr;  // retained by the screen once made; the destructor releases it
+    int tapIndex = kNoTab;
+    int towerSelectIndex = -1;    // 0-11 family x 3 + tier, 12 the hero stone
+    int skillSelectIndex = -1;    // 0-8 skill x 3 + tier
+    int specialSelectIndex = -1;  // hero tower of the hero tab
+    engine::Node* bgLayer = nullptr;
+    engine::Node* towerLayer = nullptr;
+    engine::Node* skillLayer = nullptr;
+    engine::Node* specialLayer = nullptr;
+    engine::Node* topLayer = nullptr;
+    engine::LayerColor* tutorLayer = nullptr;
+    engine::LayerColor* tutorClipLayer = nullptr;
+    engine::LayerColor* tutorTopLayer = nullptr;
+    engine::ClippingNode* tutorClipper = nullptr;
+    engine::Node* tutorStencil = nullptr;
+    bool tutorOn = false;
+    int tutorStep = 0;
+    bool towerTabCreated = false;
+    bool skillTabCreated = false;
+    bool specialTabCreated = false;
+    engine::Sprite* bgSprite = nullptr;
+    CCTouchSprite* rubyBtn = nullptr;
+    engine::Label* rubyLabel = nullptr;
+    CCTouchSprite* goldBtn = nullptr;
+    engine::Label* goldLabel = nullptr;
+    CCTouchSprite* towerTapOnBtn = nullptr;
+    CCTouchSprite* towerTapOffBtn = nullptr;
+    CCTouchSprite* skillTapOnBtn = nullptr;
+    CCTouchSprite* skillTapOffBtn = nullptr;
+    CCTouchSprite* specialTapOnBtn = nullptr;
+    CCTouchSprite* specialTapOffBtn = nullptr;
+
+    // (tabs: the tower tab's and the skill tab's nodes, rows, tier buttons, upgrade and
+    // finish-now buttons, time labels, gauges and detail panels go here)
+
+    // (hero tab: the hero-tower tab's list, slots and detail nodes go here)
+
+    // Set from onEnter until the entry transition is over; only the Back key waits for it.
+    bool enteredFully = false;
+    bool leaving = false;
+
+private:
+    // The tab's layer and its on and off buttons, by tab.
+    engine::Node* tabLayer(int tab) const;
+    CCTouchSprite* tabOnButton(int tab) const;
+    CCTouchSprite* tabOffButton(int tab) const;
+    void buildTopBar();
+    // One pass of a tab's timers over its slots.
+    void refreshUpTime(int firstSlot, int count);
 };

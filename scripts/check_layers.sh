@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 layers=(platform kit gamedata app battle scenes host)
-allowed_up='^(app/(app_delegate|app_manager)\.cpp:.*"(scenes/(agree_scene|gdpr_scene|logo|menu_scene|stage_scene)|battle/scene/play_scene)\.h"|battle/scene/play_scene\.cpp:.*"scenes/(event_scene|shop_scene|stage_scene)\.h"|battle/scene/play_scene_panels\.cpp:.*"scenes/shop_scene\.h")'
+allowed_up='^(app/(app_delegate|app_manager)\.cpp:.*"(scenes/(agree_scene|gdpr_scene|logo|menu_scene|stage_scene|upgrade_scene)|battle/scene/play_scene)\.h"|battle/scene/play_scene\.cpp:.*"scenes/(event_scene|shop_scene|stage_scene)\.h"|battle/scene/play_scene_panels\.cpp:.*"scenes/shop_scene\.h")'
 
 status=0
 for ((i = 0; i < ${#layers[@]}; i++)); do
