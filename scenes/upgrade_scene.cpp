@@ -4,6 +4,7 @@
 #include "scenes/upgrade_scene.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "app/app_manager.h"
@@ -299,6 +300,32 @@ void UpgradeScene::refreshUpTime(int firstSlot, int count) {
         if (firstSlot == 0) refreshTowerUI();
         else refreshSkillUI();
     }
+}
+
+std::string UpgradeScene::upTimeText(int64_t remainingMs) {
+    constexpr int64_t kDayMs = 86400000;
+    constexpr int64_t kHourMs = 3600000;
+    constexpr int64_t kMinuteMs = 60000;
+    // One millisecond short, so that a whole minute left reads "59s" and costs one block.
+    const int64_t r = std::max<int64_t>(remainingMs - 1, 0);
+    const int64_t days = r / kDayMs;
+    const int64_t hours = (r - days * kDayMs) / kHourMs;
+    const int64_t minutes = (r - days * kDayMs - hours * kHourMs) / kMinuteMs;
+    const int64_t seconds = (r - (r / kMinuteMs) * kMinuteMs) / 1000;
+    const auto ll = [](int64_t n) { return static_cast<long long>(n); };
+    char text[48];
+    if (days >= 1) std::snprintf(text, sizeof text, "%lldd %02lldh", ll(days), ll(hours));
+    else if (hours >= 1) std::snprintf(text, sizeof text, "%lldh %02lldm", ll(hours), ll(minutes));
+    else if (minutes >= 1) std::snprintf(text, sizeof text, "%lldm %02llds", ll(minutes), ll(seconds));
+    else std::snprintf(text, sizeof text, "%llds", ll(seconds));
+    return text;
+}
+
+float UpgradeScene::upGaugeWidth(int64_t remainingMs, int minutes) {
+    if (minutes <= 0) return 0.0f;
+    const double r = static_cast<double>(std::max<int64_t>(remainingMs - 1, 0));
+    const double width = static_cast<double>(kGaugeWidth) * r / (static_cast<double>(minutes) * 60000.0);
+    return static_cast<float>(std::clamp(width, 0.0, static_cast<double>(kGaugeWidth)));
 }
 
 // --- tutorial -------------------------------------------------------------------------------------

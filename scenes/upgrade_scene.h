@@ -14,6 +14,7 @@
 // stone ((5, 16)), 5-7 the skills ((1, 3-5)).
 
 #include <cstdint>
+#include <string>
 
 #include "kit/cc_touch_sprite.h"
 #include "kit/vl_layer.h"
@@ -81,6 +82,11 @@ public:
     void onTimer(float dt);
     void refreshTowerUpTime();
     void refreshSkillUpTime();
+    // What a running upgrade's row shows for r0 milliseconds left: the time label ("%dd %02dh",
+    // "%dh %02dm", "%dm %02ds" or "%ds" of r0 - 1) and the gauge's fill width for an upgrade of
+    // `minutes` (0-192; empty for a duration of 0, full when more is left than the upgrade lasts).
+    static std::string upTimeText(int64_t remainingMs);
+    static float upGaugeWidth(int64_t remainingMs, int minutes);
 
     // The tutorial: shows the current step; moves it on by one while it runs.
     void setTutorMode();

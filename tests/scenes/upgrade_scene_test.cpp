@@ -5,6 +5,7 @@
 #include "app/app_manager.h"
 #include "app/loading_layer.h"
 #include "app/save_data.h"
+#include "app/var_list.h"
 #include "platform/engine/director.h"
 #include "platform/engine/gl_view.h"
 #include "platform/engine/label.h"
@@ -273,6 +274,38 @@ TEST_F(UpgradeSceneTest, ADamagedLevelOfAFinishedSlotStaysWithinItsRange) {
     run(0.2f);
     EXPECT_EQ(save().getUpgradeState(4), 0);
     EXPECT_EQ(save().getAppData(5, 16), static_cast<float>(AppManager::kHeroStoneMaxLevel));
+}
+
+TEST(UpgradeTimeDisplayTest, TimeLabelPriceAndGaugeOfARunningUpgrade) {
+    VarList* vars = VarList::getInstance();
+    vars->setTowerHeroSkillUpDefaultRuby(5);
+    vars->setTowerHeroSkillUpBaseTime(20);
+    const struct {
+        int64_t remainingMs;
+        int minutes;
+        const char* text;
+        int rubies;
+        float gauge;
+    } cases[] = {
+        {7530000, 240, "2h 05m", 35, 192.0f * 7529999.0f / 14400000.0f},
+        {59500, 1, "59s", 5, 192.0f * 59499.0f / 60000.0f},
+        {60000, 1, "59s", 5, 192.0f * 59999.0f / 60000.0f},      // a whole minute: one block
+        {60001, 2, "1m 00s", 5, 96.0f},
+        {1200001, 20, "20m 00s", 10, 192.0f},                     // into the second block
+        {3600000, 60, "59m 59s", 15, 192.0f * 3599999.0f / 3600000.0f},
+        {3600001, 120, "1h 00m", 20, 96.0f},
+        {90000001, 2000, "1d 01h", 380, 192.0f * 90000000.0f / 120000000.0f},
+        {86400001LL * 40, 60, "40d 00h", 14405, 192.0f},  // clock set back
+        {1, 30, "0s", 5, 0.0f},
+        {5000, 0, "4s", 5, 0.0f},  // a duration that reads 0 draws an empty gauge
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.remainingMs);
+        EXPECT_EQ(UpgradeScene::upTimeText(c.remainingMs), c.text);
+        EXPECT_EQ(vars->getTowerHeroSkillUpQuickRuby(c.remainingMs), c.rubies);
+        EXPECT_NEAR(UpgradeScene::upGaugeWidth(c.remainingMs, c.minutes), c.gauge, 0.01f);
+    }
+    VarList::purgeSharedVarLIst();
 }
 
 }  // namespace
