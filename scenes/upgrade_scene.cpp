@@ -137,6 +137,11 @@ bool UpgradeScene::init() {
 
     tutorOn = false;
     setShown(tutorLayer, false);
+    AppManager* manager = appManager();
+    if (!manager || manager->getTutorEnd(1)) return true;
+    buildTutorial();
+    tutorStep = 0;
+    setTutorMode();
     return true;
 }
 
@@ -264,6 +269,7 @@ void UpgradeScene::createSpecialUp() {}
 void UpgradeScene::refreshTowerUI() {}
 void UpgradeScene::refreshSkillUI() {}
 void UpgradeScene::refreshSpecialUI() {}
+void UpgradeScene::refreshSpecialUpInfoAttatch(int) {}
 
 // --- timers ---------------------------------------------------------------------------------------
 
@@ -326,16 +332,6 @@ float UpgradeScene::upGaugeWidth(int64_t remainingMs, int minutes) {
     const double r = static_cast<double>(std::max<int64_t>(remainingMs - 1, 0));
     const double width = static_cast<double>(kGaugeWidth) * r / (static_cast<double>(minutes) * 60000.0);
     return static_cast<float>(std::clamp(width, 0.0, static_cast<double>(kGaugeWidth)));
-}
-
-// --- tutorial -------------------------------------------------------------------------------------
-
-void UpgradeScene::setTutorMode() {}
-
-void UpgradeScene::checkTutorMode() {
-    if (!tutorOn) return;
-    ++tutorStep;
-    setTutorMode();
 }
 
 // --- top bar --------------------------------------------------------------------------------------

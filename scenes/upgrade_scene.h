@@ -8,7 +8,8 @@
 // the menu.
 //
 // Its parts live in files of their own: upgrade_scene.cpp (frame, top bar, tab switching, the
-// timers of the running upgrades, the shop overlay, Back and leaving).
+// timers of the running upgrades, the shop overlay, Back and leaving), upgrade_scene_tutorial.cpp
+// (the guided first upgrade).
 //
 // The eight upgrade timer slots of the save: 0-3 the tower families (levels (5, 0-3)), 4 the hero
 // stone ((5, 16)), 5-7 the skills ((1, 3-5)).
@@ -88,9 +89,13 @@ public:
     static std::string upTimeText(int64_t remainingMs);
     static float upGaugeWidth(int64_t remainingMs, int minutes);
 
-    // The tutorial: shows the current step; moves it on by one while it runs.
+    // The tutorial (upgrade_scene_tutorial.cpp): the dimmed overlay with its holes, built while
+    // the tutorial is not done; shows the current step; moves it on by one while it runs.
+    void buildTutorial();
     void setTutorMode();
     void checkTutorMode();
+    bool onClick_TutorBlackBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_tutorSkip(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
 
     // Leaves once: to stage select when beforemode is 1, else to the menu.
     void OnClick_Quit_End();
@@ -113,6 +118,8 @@ public:
     void refreshTowerUI();
     void refreshSkillUI();
     void refreshSpecialUI();
+    // Redraws the hero-tower slot shown at the index.
+    void refreshSpecialUpInfoAttatch(int slot);
 
     bool shopCreated = false;
     ShopScene* shopLayer = nullptr;  // retained by the screen once made; the destructor releases it

@@ -276,6 +276,121 @@ TEST_F(UpgradeSceneTest, ADamagedLevelOfAFinishedSlotStaysWithinItsRange) {
     EXPECT_EQ(save().getAppData(5, 16), static_cast<float>(AppManager::kHeroStoneMaxLevel));
 }
 
+// --- tutorial -------------------------------------------------------------------------------------
+
+class UpgradeTutorialTest : public UpgradeSceneTest {
+protected:
+    void SetUp() override {
+        UpgradeSceneTest::SetUp();
+        manager->setTutorEnd(1, false, false);
+    }
+    // The one shape of the step that shows besides the back button's.
+    static std::string shownShape(const UpgradeScene* screen) {
+        std::string shape;
+        for (engine::Node* hole : screen->tutorStencil->getChildren())
+            if (hole->isVisible() && hole->getName() != "exit") shape += hole->getName();
+        return shape;
+    }
+};
+
+TEST_F(UpgradeTutorialTest, TheFirstStepPassesOverUpgradesAlreadyMade) {
+    const struct {
+        float bomb, fire;
+        int step;
+        const char* shape;
+    } cases[] = {
+        {0, 0, 0, "bomb"}, {4, 5, 0, "bomb"}, {5, 0, 2, "skill"}, {5, 5, 5, "hero"}, {12, 15, 5, "hero"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bomb << " " << c.fire);
+        save().setAppData(5, 1, c.bomb);
+        save().setAppData(1, 3, c.fire);
+        UpgradeScene* screen = open(0);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(screen->tutorOn);
+        EXPECT_TRUE(shown(screen->tutorLayer));
+        EXPECT_EQ(screen->tutorStep, c.step);
+        EXPECT_EQ(shownShape(screen), c.shape);
+        EXPECT_TRUE(shown(screen->tutorStencil->getChildByName("exit")));
+        EXPECT_TRUE(shown(screen->tutorTopLayer->getChildByName("skip")));
+    }
+}
+
+TEST_F(UpgradeTutorialTest, TheStepsFollowTheTableAndHideSkipFromTheHeroList) {
+    UpgradeScene* screen = open(0);
+    ASSERT_NE(screen, nullptr);
+    const char* shapes[] = {"bomb", "upgrade", "skill", "fireball", "upgrade", "hero", "herotower1", "equip", "exit"};
+    for (int step = 0; step < 9; ++step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(screen->tutorStep, step);
+        EXPECT_EQ(shownShape(screen), step == 8 ? "" : shapes[step]);
+        EXPECT_EQ(shown(screen->tutorTopLayer->getChildByName("skip")), step < 6);
+        screen->checkTutorMode();
+    }
+    EXPECT_EQ(shownShape(screen), "") << "past the last step only the way out shows";
+}
+
+TEST_F(UpgradeTutorialTest, ATabSwitchThroughItsHoleMovesTheStepOnAndOtherTapsAreSwallowed) {
+    save().setAppData(5, 1, 5.0f);
+    UpgradeScene* screen = open(0);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->tutorStep, 2);
+    tap(screen->specialTapOffBtn);
+    EXPECT_EQ(screen->tapIndex, 0) << "the hero tab's button lies under the dim";
+    tap(screen->skillTapOffBtn);
+    EXPECT_EQ(screen->tapIndex, 1);
+    EXPECT_EQ(screen->tutorStep, 3);
+    EXPECT_EQ(shownShape(screen), "fireball");
+    tap(screen->topLayer->getChildByName("upgrade_back"));
+    EXPECT_EQ(loadingId(), LoadingLayer::kMenuScreen) << "the way out is always open";
+}
+
+TEST_F(UpgradeTutorialTest, LeavingMarksTheTutorialDoneOnlyFromTheHeroListOn) {
+    for (int step : {3, 5, 6, 8}) {
+        SCOPED_TRACE(step);
+        manager->setTutorEnd(1, false, false);
+        engine::safeRelease(manager->loadingLayer);
+        manager->loadingLayer = LoadingLayer::create();
+        engine::safeRetain(manager->loadingLayer);
+        UpgradeScene* screen = open(0);
+        ASSERT_NE(screen, nullptr);
+        screen->tutorStep = step;
+        screen->OnClick_Quit_End();
+        EXPECT_FALSE(shown(screen->tutorLayer));
+        EXPECT_EQ(manager->getTutorEnd(1), step >= 6);
+    }
+}
+
+TEST_F(UpgradeTutorialTest, SkipEquipsHeroFiveOnlyIntoAnEmptyFirstSlotWhereNoSlotHoldsIt) {
+    const struct {
+        const char* name;
+        int step;
+        float slots[3];
+        float after[3];
+    } cases[] = {
+        {"step 2, nothing equipped", 2, {-1, -1, -1}, {5, -1, -1}},
+        {"step 2, hero 5 in the second slot", 2, {-1, 5, -1}, {-1, 5, -1}},
+        {"step 5, first slot taken", 5, {3, -1, -1}, {3, -1, -1}},
+        {"step 6", 6, {-1, -1, -1}, {-1, -1, -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->setTutorEnd(1, false, false);
+        for (int slot = 0; slot < 3; ++slot) save().setAppData(4, slot, c.slots[slot]);
+        UpgradeScene* screen = open(0);
+        ASSERT_NE(screen, nullptr);
+        screen->tutorStep = c.step;
+        screen->setTutorMode();
+        engine::Node* skip = screen->tutorTopLayer->getChildByName("skip");
+        ASSERT_NE(skip, nullptr);
+        if (c.step >= 6) skip->setVisible(true);  // hidden from the hero list on; reached anyway
+        tap(skip);
+        EXPECT_TRUE(manager->getTutorEnd(1));
+        EXPECT_FALSE(shown(screen->tutorLayer));
+        for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(save().getAppData(4, slot), c.after[slot]) << slot;
+    }
+}
+
 TEST(UpgradeTimeDisplayTest, TimeLabelPriceAndGaugeOfARunningUpgrade) {
     VarList* vars = VarList::getInstance();
     vars->setTowerHeroSkillUpDefaultRuby(5);
