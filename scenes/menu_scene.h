@@ -4,9 +4,10 @@
 //
 // Its parts live in files of their own: menu_scene.cpp (frame, entry and exit, Back, counters,
 // rewarded video), menu_scene_build.cpp (building the screen), menu_scene_map.cpp (world map),
-// menu_scene_tutorial.cpp (first-play tutorial), menu_scene_hooks.cpp (what the entry pop-ups,
-// rewards, game-service panel and consent option fill in), menu_scene_buttons.cpp (bar buttons,
-// option panel, quit pop-up), menu_scene_purchase.cpp (the store-payment poll).
+// menu_scene_tutorial.cpp (first-play tutorial), menu_scene_chain.cpp (the entry pop-up chain and
+// its offers), menu_scene_rewards.cpp (attendance, gift box, coupon, door gift), menu_scene_consent.cpp
+// (the consent option), menu_scene_hooks.cpp (the game-service panel), menu_scene_buttons.cpp (bar
+// buttons, option panel, quit pop-up), menu_scene_purchase.cpp (the store-payment poll).
 
 #include <memory>
 #include <string>
@@ -305,4 +306,12 @@ public:
     CCTouchSprite* gdprBtn = nullptr;
     CCTouchSprite* couponBtn = nullptr;
     CCTouchSprite* userIdBtn = nullptr;
+
+    // (chain: the entry pop-up chain's and the offers' state goes here)
+
+    // --- rewards -------------------------------------------------------------------------------
+    // (rewards: the attendance panel's, gift box's, coupon's and door gift's state goes here)
+
+    // --- consent option ------------------------------------------------------------------------
+    // (consent: the consent option's state goes here)
 };

@@ -1,30 +1,9 @@
-// What the menu calls of its entry pop-ups, rewards, game-service panel and consent option,
-// which come with their own screens' work. Until then each shows nothing: the panels stay
-// closed and their buttons refuse their touches.
+// What the menu calls of its game-service panel, which comes with its own work. Until then the
+// panel stays closed and its buttons refuse their touches.
 
 #include "scenes/menu_scene.h"
 
 #include "platform/engine/sprite.h"
-
-// --- entry pop-ups and in-scene panels ----------------------------------------------------------
-
-void MenuScene::checkPopUpProcess() {}
-
-void MenuScene::showPop(int which) { (void)which; }
-
-// --- coupon, door gift and the coupon field --------------------------------------------------------
-
-void MenuScene::showCouponInput() {}
-void MenuScene::receivedGift() {}
-void MenuScene::receivedCoupon() {}
-
-void MenuScene::editBoxEditingDidBegin(engine::ui::EditBox* box) { (void)box; }
-void MenuScene::editBoxEditingDidEnd(engine::ui::EditBox* box) { (void)box; }
-void MenuScene::editBoxTextChanged(engine::ui::EditBox* box, const std::string& text) {
-    (void)box;
-    (void)text;
-}
-void MenuScene::editBoxReturn(engine::ui::EditBox* box) { (void)box; }
 
 // --- game-service panel and listener -------------------------------------------------------------
 
@@ -64,7 +43,4 @@ MENU_REFUSING_BUTTON(onClick_GameAchiv)
 MENU_REFUSING_BUTTON(onClick_GameLeader)
 MENU_REFUSING_BUTTON(onClick_GooLogin)
 MENU_REFUSING_BUTTON(onClick_GooLogout)
-// The gift box and the consent option.
-MENU_REFUSING_BUTTON(onClick_Event)
-MENU_REFUSING_BUTTON(onClick_Gdpr)
 #undef MENU_REFUSING_BUTTON

@@ -262,14 +262,8 @@ void UpgradeScene::refreshUI() {
     if (goldLabel) goldLabel->setString(appDataText(0, 2));
 }
 
-// The tabs' contents are built and refreshed by their own files.
-void UpgradeScene::createTowerUp() {}
-void UpgradeScene::createSkillUp() {}
-void UpgradeScene::createSpecialUp() {}
-void UpgradeScene::refreshTowerUI() {}
-void UpgradeScene::refreshSkillUI() {}
-void UpgradeScene::refreshSpecialUI() {}
-void UpgradeScene::refreshSpecialUpInfoAttatch(int) {}
+// The tabs' contents are built and refreshed by their own files: upgrade_scene_tabs.cpp (towers
+// and skills), upgrade_scene_hero.cpp (hero towers).
 
 // --- timers ---------------------------------------------------------------------------------------
 

@@ -9,7 +9,8 @@
 //
 // Its parts live in files of their own: upgrade_scene.cpp (frame, top bar, tab switching, the
 // timers of the running upgrades, the shop overlay, Back and leaving), upgrade_scene_tutorial.cpp
-// (the guided first upgrade).
+// (the guided first upgrade), upgrade_scene_tabs.cpp (the tower and skill tabs and their upgrade
+// rules), upgrade_scene_hero.cpp (the hero-tower tab).
 //
 // The eight upgrade timer slots of the save: 0-3 the tower families (levels (5, 0-3)), 4 the hero
 // stone ((5, 16)), 5-7 the skills ((1, 3-5)).
