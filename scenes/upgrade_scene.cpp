@@ -281,25 +281,68 @@ void UpgradeScene::refreshUpTime(int firstSlot, int count) {
     if (!manager || !manager->saveData) return;
     SaveData& save = *manager->saveData;
     for (int slot = firstSlot; slot < firstSlot + count; ++slot) {
+        UpgradeTab* tab = tabOfSlot(slot);
         int state = save.getUpgradeState(slot);
+        int64_t remaining = 0;
         if (state == 1) {
-            manager->getUpgradeRamainTime(slot);
+            if (tab) placeRowTimer(*tab, slot, true);
+            remaining = manager->getUpgradeRamainTime(slot);
             state = save.getUpgradeState(slot);
         }
+        const int selected = tab ? selectedEntry(*tab) : -1;
+        const bool selectedRow = selected >= 0 && tab->firstSlot + entryRow(*tab, selected) == slot;
         // A slot found finished is applied too: one that the list or a button turned finished
         // would otherwise wait for the next tab switch while its row offered a new start.
-        if (state != 2) continue;
-        const SlotLevel& code = kSlotLevels[slot];
-        playSound("UPGRADE_QUICTSTART");
-        save.setAppData(code.main, code.sub, static_cast<float>(std::min(slotLevel(save, slot) + 1, code.maxLevel)));
-        save.setUpgradeState(slot, 0);
-        save.setUpgradeEndTime(slot, 0);
-        manager->setUpgradeEndShow(slot, true);
-        manager->saveSaveData();
-        AppManager::syncSavedGameData();
-        if (firstSlot == 0) refreshTowerUI();
-        else refreshSkillUI();
+        if (state == 2 && applyFinishedUpgrade(slot)) {
+            if (!tab) continue;
+            placeRowTimer(*tab, slot, false);
+            if (selectedRow) {
+                setShown(tab->upgradeBtn, true);
+                setShown(tab->quickBtn, false);
+                setShown(tab->quickTimeLabel, false);
+            }
+            refreshUpgradeTab(*tab);
+            continue;
+        }
+        if (state != 1) {
+            if (tab) placeRowTimer(*tab, slot, false);
+            continue;
+        }
+        // With 0 ms left the row stays as it was; the next tick finds the end passed.
+        if (selectedRow) showRunningUpgrade(*tab, slot, remaining);
     }
+}
+
+int UpgradeScene::upgradeLevel(int slot) {
+    AppManager* manager = appManager();
+    if (!manager || !manager->saveData || slot < 0 || slot >= kSlotCount) return 0;
+    return slotLevel(*manager->saveData, slot);
+}
+
+int UpgradeScene::upgradeMaxLevel(int slot) {
+    return slot >= 0 && slot < kSlotCount ? kSlotLevels[slot].maxLevel : 0;
+}
+
+void UpgradeScene::setUpgradeLevel(int slot, int level) {
+    AppManager* manager = appManager();
+    if (!manager || !manager->saveData || slot < 0 || slot >= kSlotCount) return;
+    const SlotLevel& code = kSlotLevels[slot];
+    manager->saveData->setAppData(code.main, code.sub, static_cast<float>(std::clamp(level, 0, code.maxLevel)));
+}
+
+bool UpgradeScene::applyFinishedUpgrade(int slot) {
+    AppManager* manager = appManager();
+    if (!manager || !manager->saveData || slot < 0 || slot >= kSlotCount) return false;
+    SaveData& save = *manager->saveData;
+    if (save.getUpgradeState(slot) != 2) return false;
+    playSound("UPGRADE_QUICTSTART");
+    setUpgradeLevel(slot, slotLevel(save, slot) + 1);
+    save.setUpgradeState(slot, 0);
+    save.setUpgradeEndTime(slot, 0);
+    manager->setUpgradeEndShow(slot, true);
+    manager->saveSaveData();
+    AppManager::syncSavedGameData();
+    return true;
 }
 
 std::string UpgradeScene::upTimeText(int64_t remainingMs) {

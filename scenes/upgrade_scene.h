@@ -22,6 +22,7 @@
 #include "kit/vl_layer.h"
 #include "platform/engine/scene.h"
 
+class CCTiledSprite;
 class ShopScene;
 
 namespace engine {
@@ -89,6 +90,14 @@ public:
     // `minutes` (0-192; empty for a duration of 0, full when more is left than the upgrade lasts).
     static std::string upTimeText(int64_t remainingMs);
     static float upGaugeWidth(int64_t remainingMs, int minutes);
+    // A slot's level, kept within 0 and its highest level (a damaged save reads as the nearest
+    // end), and its highest level: 15, the hero stone 5.
+    static int upgradeLevel(int slot);
+    static int upgradeMaxLevel(int slot);
+    static void setUpgradeLevel(int slot, int level);
+    // Applies a slot that getUpgradeRamainTime found finished (state 2): level + 1, slot idle,
+    // its end due to be shown, saved. False, with nothing changed, for any other state.
+    bool applyFinishedUpgrade(int slot);
 
     // The tutorial (upgrade_scene_tutorial.cpp): the dimmed overlay with its holes, built while
     // the tutorial is not done; shows the current step; moves it on by one while it runs.
@@ -154,6 +163,113 @@ public:
     CCTouchSprite* skillTapOffBtn = nullptr;
     CCTouchSprite* specialTapOnBtn = nullptr;
     CCTouchSprite* specialTapOffBtn = nullptr;
+
+    // --- the tower and skill tabs (upgrade_scene_tabs.cpp builds them, upgrade_scene_rules.cpp
+    // drives them) ---
+    static constexpr int kTowerEntryCount = 13;  // four families x three tiers, then the hero stone
+    static constexpr int kSkillEntryCount = 9;   // three skills x three tiers
+    static constexpr int kHeroStoneEntry = 12;
+    static constexpr int kTiersPerRow = 3;
+    static constexpr int kLevelsPerTier = 5;
+    static constexpr int kMaxRows = 5;
+
+    // One row of a tab: its picture (parent of the row's buttons and of the completion effect),
+    // its level label, the tier buttons with the covers beneath them and their progress labels,
+    // and the timer icon shown while the row's upgrade runs.
+    struct UpgradeRow {
+        engine::Node* icon = nullptr;
+        engine::Label* levelLabel = nullptr;
+        int tierCount = 0;
+        CCTouchSprite* tierCover[kTiersPerRow] = {};  // null for the hero stone, which never locks
+        CCTouchSprite* tierBtn[kTiersPerRow] = {};
+        engine::Label* tierLabel[kTiersPerRow] = {};
+        engine::Node* timer = nullptr;
+    };
+    // The nodes of the tower tab or of the skill tab: both tabs share one design and one code.
+    struct UpgradeTab {
+        bool towers = false;
+        int firstSlot = 0;
+        int entryCount = 0;
+        int rowCount = 0;
+        engine::Node* listPanel = nullptr;
+        engine::Node* infoPanel = nullptr;
+        engine::Node* infoTitleBack = nullptr;
+        engine::Label* infoTitle = nullptr;
+        CCTouchSprite* upgradeBtn = nullptr;
+        CCTiledSprite* upgradeCostIcon = nullptr;  // frame 0 gold, 1 ruby, 2 max
+        engine::Label* upgradeCostLabel = nullptr;
+        CCTouchSprite* quickBtn = nullptr;  // finish-now: same place, callback and tag as upgradeBtn
+        engine::Node* quickGaugeBack = nullptr;
+        engine::Sprite* quickGauge = nullptr;
+        engine::Label* quickTimeLabel = nullptr;
+        CCTiledSprite* quickCostIcon = nullptr;
+        engine::Label* quickCostLabel = nullptr;
+        UpgradeRow rows[kMaxRows];
+        engine::Node* selectMark = nullptr;
+        engine::Node* infoStatLayer = nullptr;
+        CCTiledSprite* infoStatIcon = nullptr;
+        engine::Node* infoCostLayer = nullptr;  // the hero stone's page: the tower tab only
+        CCTiledSprite* infoCostIcon = nullptr;
+        engine::Label* infoValueLabel = nullptr;
+        engine::Label* infoDescLabel = nullptr;
+        CCTiledSprite* infoArrow = nullptr;  // frame 0 up, 1 down
+    };
+    UpgradeTab towerTab;
+    UpgradeTab skillTab;
+
+    bool onClick_towerNoUpgradeBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_skillNoUpgradeBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_towerSelectBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_skillSelectBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    // Both the upgrade and the finish-now button of the tab: the slot's state tells which.
+    bool onClick_towerUpgradeBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_skillUpgradeBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    // Selects an entry, moves the check mark onto its tier button and refreshes the tab.
+    void setTowerSelectIndex(int entry);
+    void setSkillSelectIndex(int entry);
+    // The list: levels, tier progress, locks, the upgrade or finish-now button and prices; then
+    // the completion effects due.
+    void refreshTowerUpInfo();
+    void refreshSkillUpInfo();
+    // The detail panel of the selected entry.
+    void refreshTowerUpDetailInfo();
+    void refreshSkillUpDetailInfo();
+    // The completion effect over the tier just finished, once per ended upgrade.
+    void refreshTowerUpEffect();
+    void refreshSkillUpEffect();
+    // The end of a completion effect.
+    void removeObject(engine::Node* node);
+
+    // The tab that shows a slot (null for none), the entry's row and tier, and the slot it upgrades.
+    UpgradeTab* tabOfSlot(int slot);
+    static int entryRow(const UpgradeTab& tab, int entry);
+    static int entryTier(const UpgradeTab& tab, int entry);
+    int selectedEntry(const UpgradeTab& tab) const;
+    // Where an entry's tier button stands on the screen (the tutorial's holes follow it).
+    engine::Vec2 tierWorldPosition(const UpgradeTab& tab, int entry) const;
+    // The row's timer icon: shown over the tier of the level while the slot runs, else hidden.
+    void placeRowTimer(UpgradeTab& tab, int slot, bool running);
+    // The finish-now display of the selected row's running upgrade with that much time left: the
+    // ruby price on both cost labels, the time label and the gauge. Nothing with no time left.
+    void showRunningUpgrade(UpgradeTab& tab, int slot, int64_t remainingMs);
+
+private:
+    using ClickHandler = bool (UpgradeScene::*)(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID, int, bool);
+    // A button of the tab with its pressed image (an image-less one when the frame is missing).
+    CCTouchSprite* addTabButton(engine::Node* parent, const char* frame, engine::Vec2 position, ClickHandler handler);
+    void buildUpgradeTab(UpgradeTab& tab, engine::Node* layer);
+    void selectUpgradeEntry(UpgradeTab& tab, int entry);
+    void refreshUpgradeTab(UpgradeTab& tab);
+    void refreshUpgradeList(UpgradeTab& tab);
+    void refreshUpgradeDetail(UpgradeTab& tab);
+    void refreshUpgradeEffect(UpgradeTab& tab);
+    bool clickUpgrade(UpgradeTab& tab);
+    void finishUpgradeNow(UpgradeTab& tab, int entry, int slot, int level, int64_t remainingMs);
+    void startUpgrade(UpgradeTab& tab, int entry, int slot, int level);
+    // A message pop-up of the string key with one OK button that closes it, after `ok` when given.
+    void showUpgradeMessage(const char* key, void (UpgradeScene::*ok)());
+
+public:
 
     // (tabs: the tower tab's and the skill tab's nodes, rows, tier buttons, upgrade and
     // finish-now buttons, time labels, gauges and detail panels go here)

@@ -229,7 +229,10 @@ TEST_F(UpgradeSceneTest, TheTickAppliesTheVisibleTabsEndedAndFinishedSlotsOnce) 
         EXPECT_EQ(save().getAppData(c.main, c.sub), 4.0f);
         EXPECT_EQ(save().getUpgradeState(c.slot), 0);
         EXPECT_EQ(save().getUpgradeEndTime(c.slot), 0);
-        EXPECT_TRUE(manager->getUpgradeEndShow(c.slot)) << "the completion effect is due";
+        const UpgradeScene::UpgradeTab& tab = c.tab == 0 ? screen->towerTab : screen->skillTab;
+        EXPECT_NE(tab.rows[c.slot - tab.firstSlot].icon->getChildByName("upgrade_effect"), nullptr)
+            << "the completion effect plays";
+        EXPECT_FALSE(manager->getUpgradeEndShow(c.slot));
         run(0.3f);
         EXPECT_EQ(save().getAppData(c.main, c.sub), 4.0f) << "applied once";
     }
