@@ -148,7 +148,7 @@ TEST_F(UpgradeTabsTest, TheUpgradeButtonFollowsTheSelectedSlotsState) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        manager->initSaveData();
+        freshSave();
         save().setAppData(c.main, c.sub, c.level);
         if (c.running) running(c.slot, 10 * upgrade_test::kMinuteMs);
         UpgradeScene* screen = open(c.tab);

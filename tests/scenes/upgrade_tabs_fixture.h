@@ -59,6 +59,11 @@ protected:
     }
 
     SaveData& save() { return *manager->saveData; }
+    // A fresh save, which forgets the tutorials too: this one stays done.
+    void freshSave() {
+        manager->initSaveData();
+        manager->setTutorEnd(1, true, false);
+    }
     int rubies() { return static_cast<int>(save().getAppData(0, 1)); }
     int gold() { return static_cast<int>(save().getAppData(0, 2)); }
     // The app clock moved on, as a clock set forward on the phone moves it.
