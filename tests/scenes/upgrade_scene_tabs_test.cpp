@@ -224,3 +224,44 @@ TEST_F(UpgradeTabsTest, ARunningUpgradeOfZeroMinutesDrawsAnEmptyGauge) {
 }
 
 }  // namespace
+
+// --- the first-visit tutorial over the tabs --------------------------------------------------------
+
+TEST_F(UpgradeTabsTest, TheTutorialLeadsThroughItsHolesOverTheTierAndUpgradeButtons) {
+    manager->setTutorEnd(1, false, false);
+    save().setAppData(0, 2, 100000);
+    UpgradeScene* screen = open(0);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->tutorOn);
+    const auto hole = [&](const char* name) { return screen->tutorStencil->getChildByName(name); };
+    const auto expectOver = [&](const char* name, const CCTouchSprite* button) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(hole(name), nullptr);
+        EXPECT_EQ(hole(name)->getPosition(), centreOnScreen(button));
+    };
+    expectOver("bomb", screen->towerTab.rows[1].tierBtn[0]);
+    expectOver("fireball", screen->skillTab.rows[0].tierBtn[0]);
+    ASSERT_EQ(screen->tutorStep, 0);
+
+    // Another tier lies under the dim; the bomb tier is reached through its hole.
+    tap(screen->towerTab.rows[2].tierBtn[0]);
+    EXPECT_EQ(screen->towerSelectIndex, 0);
+    tap(screen->towerTab.rows[1].tierBtn[0]);
+    EXPECT_EQ(screen->towerSelectIndex, 3);
+    EXPECT_EQ(screen->tutorStep, 1);
+    tap(screen->towerTab.upgradeBtn);
+    EXPECT_EQ(save().getUpgradeState(1), 1);
+    EXPECT_EQ(screen->tutorStep, 2);
+    tap(screen->skillTapOffBtn);
+    EXPECT_EQ(screen->tutorStep, 3);
+    // The fire tier is selected already: the tap moves the tutorial on all the same.
+    tap(screen->skillTab.rows[0].tierBtn[0]);
+    EXPECT_EQ(screen->tutorStep, 4);
+    tap(screen->skillTab.upgradeBtn);
+    EXPECT_EQ(save().getUpgradeState(5), 1);
+    EXPECT_EQ(screen->tutorStep, 5);
+    // Every skill tier tap counts, a repeated one too.
+    screen->onClick_skillSelectBtn(screen->skillTab.rows[1].tierBtn[0], nullptr, CLICK_EVENT_ENDED, 3, true);
+    screen->onClick_skillSelectBtn(screen->skillTab.rows[1].tierBtn[0], nullptr, CLICK_EVENT_ENDED, 3, true);
+    EXPECT_EQ(screen->tutorStep, 7);
+}
