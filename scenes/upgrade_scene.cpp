@@ -153,8 +153,11 @@ void UpgradeScene::buildTopBar() {
                         &UpgradeScene::onClick_rubyback, "upgrade_ruby");
     goldBtn = addButton(topLayer, "common/coin.webp", engine::Vec2(340.0f, 682.0f), this,
                         &UpgradeScene::onClick_goldback, "upgrade_gold");
-    rubyLabel = stage_scene::addLabel(rubyBtn, "fonts/twfont.fnt", appDataText(0, 1), kCounterLabelPosition);
-    goldLabel = stage_scene::addLabel(goldBtn, "fonts/twfont.fnt", appDataText(0, 2), kCounterLabelPosition);
+    // Without its button's picture a counter has no label: one on no parent would not be kept.
+    if (rubyBtn)
+        rubyLabel = stage_scene::addLabel(rubyBtn, "fonts/twfont.fnt", appDataText(0, 1), kCounterLabelPosition);
+    if (goldBtn)
+        goldLabel = stage_scene::addLabel(goldBtn, "fonts/twfont.fnt", appDataText(0, 2), kCounterLabelPosition);
     if (rubyLabel) rubyLabel->setScale(kCounterLabelScale);
     if (goldLabel) goldLabel->setScale(kCounterLabelScale);
 

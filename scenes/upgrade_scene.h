@@ -217,13 +217,19 @@ public:
     UpgradeTab towerTab;
     UpgradeTab skillTab;
 
-    bool onClick_towerNoUpgradeBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
-    bool onClick_skillNoUpgradeBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
-    bool onClick_towerSelectBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
-    bool onClick_skillSelectBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_towerNoUpgradeBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                   bool inside);
+    bool onClick_skillNoUpgradeBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                   bool inside);
+    bool onClick_towerSelectBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                bool inside);
+    bool onClick_skillSelectBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                bool inside);
     // Both the upgrade and the finish-now button of the tab: the slot's state tells which.
-    bool onClick_towerUpgradeBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
-    bool onClick_skillUpgradeBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_towerUpgradeBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                 bool inside);
+    bool onClick_skillUpgradeBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                 bool inside);
     // Selects an entry, moves the check mark onto its tier button and refreshes the tab.
     void setTowerSelectIndex(int entry);
     void setSkillSelectIndex(int entry);

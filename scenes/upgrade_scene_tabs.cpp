@@ -120,6 +120,7 @@ constexpr float kLevelLabelScale = 10.0f / 22.0f;
 constexpr float kPulseSeconds = 0.35f;
 constexpr float kFrameSeconds = 0.1f;
 const engine::Vec2 kButtonPosition(977.0f, 129.0f);
+const engine::Color4B kBlack(0, 0, 0, 255);
 
 // The frame's sprite, or an empty node in its place: what goes on it still has a parent.
 engine::Node* addSprite(engine::Node* parent, const char* frame, engine::Vec2 position) {
@@ -148,10 +149,9 @@ engine::Node* addPlainLayer(engine::Node* parent) {
 // A bitmap-font label; a system-font one when the font is missing, so the values still show.
 engine::Label* addFontLabel(engine::Node* parent, const char* font, const std::string& text, engine::Vec2 position) {
     engine::Label* label = engine::Label::createWithBMFont(font, text);
-    if (!label) {
-        label = engine::Label::create();
-        label->setString(text);
-    }
+    if (!label) label = engine::Label::create();
+    if (!label) return nullptr;
+    label->setString(text);
     label->setPosition(position);
     parent->addChild(label);
     return label;
@@ -161,6 +161,7 @@ engine::Label* addTextLabel(engine::Node* parent, const std::string& text, float
                             engine::Size box = engine::Size()) {
     engine::Label* label = engine::Label::createWithSystemFont(text, "", size, box, engine::TextHAlignment::CENTER,
                                                                engine::TextVAlignment::CENTER);
+    if (!label) return nullptr;
     label->setPosition(position);
     parent->addChild(label);
     return label;
@@ -239,7 +240,7 @@ void UpgradeScene::buildUpgradeTab(UpgradeTab& tab, engine::Node* layer) {
         row.icon = addSprite(tab.listPanel, rowDesign.picture, engine::Vec2(rowDesign.x, kRowY));
         row.icon->setAnchorPoint(engine::Vec2(0.5f, 0.0f));
         row.levelLabel = addFontLabel(row.icon, "fonts/twfont.fnt", "0/0", engine::Vec2(kTierX, 25.0f));
-        row.levelLabel->setScale(kLevelLabelScale);
+        if (row.levelLabel) row.levelLabel->setScale(kLevelLabelScale);
         for (int t = 0; t < row.tierCount; ++t) {
             const engine::Vec2 at(kTierX, kTierY0 + kTierStep * static_cast<float>(t));
             if (locks) row.tierCover[t] = addTabButton(row.icon, rowDesign.tierPictures[t], at, design.noUpgrade);
@@ -279,10 +280,10 @@ void UpgradeScene::buildUpgradeTab(UpgradeTab& tab, engine::Node* layer) {
     }
     tab.infoDescLabel = addTextLabel(tab.infoPanel, keyText(design.descKey), 20.0f, engine::Vec2(204.0f, 82.0f),
                                      engine::Size(350.0f, 120.0f));
-    tab.infoDescLabel->setTextColor(engine::Color4B(0, 0, 0, 255));
+    if (tab.infoDescLabel) tab.infoDescLabel->setTextColor(kBlack);
     tab.infoValueLabel = addTextLabel(tab.infoPanel, keyText("lvup_tower_item_pop_0"), 20.0f,
                                       engine::Vec2(196.0f, 243.0f));
-    tab.infoValueLabel->setTextColor(engine::Color4B(0, 0, 0, 255));
+    if (tab.infoValueLabel) tab.infoValueLabel->setTextColor(kBlack);
     tab.infoArrow = addTiledSprite(tab.infoPanel, {"upgrade/up.webp", "upgrade/down.webp"},
                                    engine::Vec2(288.0f, 243.0f));
 
@@ -302,7 +303,7 @@ void UpgradeScene::buildUpgradeTab(UpgradeTab& tab, engine::Node* layer) {
             tab.upgradeCostIcon->setTag(kCostPlateTag);
             tab.upgradeCostIcon->setName(design.upgradePlateName);
             tab.upgradeCostLabel = addFontLabel(tab.upgradeCostIcon, "fonts/num6.fnt", "0", engine::Vec2(95.0f, 17.0f));
-            tab.upgradeCostLabel->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
+            if (tab.upgradeCostLabel) tab.upgradeCostLabel->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
         }
     }
 
@@ -322,7 +323,7 @@ void UpgradeScene::buildUpgradeTab(UpgradeTab& tab, engine::Node* layer) {
             tab.quickCostIcon->setTag(kCostPlateTag);
             if (design.quickPlateName) tab.quickCostIcon->setName(design.quickPlateName);
             tab.quickCostLabel = addFontLabel(tab.quickCostIcon, "fonts/num6.fnt", "0", engine::Vec2(95.0f, 17.0f));
-            tab.quickCostLabel->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
+            if (tab.quickCostLabel) tab.quickCostLabel->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
         }
         tab.quickGaugeBack = addSprite(tab.quickBtn, "common/button_nowgage0.webp", engine::Vec2(235.0f, 86.0f));
         const engine::Size back = tab.quickGaugeBack->getContentSize();
@@ -330,7 +331,7 @@ void UpgradeScene::buildUpgradeTab(UpgradeTab& tab, engine::Node* layer) {
                                           engine::Vec2(0.0f, back.height / 2.0f));
         tab.quickGauge->setAnchorPoint(engine::Vec2(0.0f, 0.5f));
         tab.quickTimeLabel = addFontLabel(tab.quickGaugeBack, "fonts/num5.fnt", "", engine::Vec2(96.0f, 15.0f));
-        tab.quickTimeLabel->setAnchorPoint(design.timeLabelAnchor);
+        if (tab.quickTimeLabel) tab.quickTimeLabel->setAnchorPoint(design.timeLabelAnchor);
     }
 }
 

@@ -55,6 +55,11 @@ protected:
         UpgradeScene::UpgradeTab& tab = tabOf(screen, line);
         tap(tab.quickBtn->isVisible() ? tab.quickBtn : tab.upgradeBtn);
     }
+    // The completion effect playing over the line's row.
+    static engine::Node* effectOn(UpgradeScene* screen, const Line& line) {
+        const UpgradeScene::UpgradeTab& tab = tabOf(screen, line);
+        return tab.rows[line.slot - tab.firstSlot].icon->getChildByName("upgrade_effect");
+    }
     float level(const Line& line) { return save().getAppData(line.main, line.sub); }
     int counter() { return static_cast<int>(save().getAppData(9, 13)); }
     // The gold the next level of the line costs, set to a round figure.
@@ -146,18 +151,14 @@ TEST_F(UpgradeRulesTest, FinishNowPaysTheRubiesRaisesTheLevelAndMovesTheSelectio
         EXPECT_EQ(selected(screen, c.line), c.selectedAfter);
         EXPECT_EQ(spends(), std::vector<std::string>{c.item});
         // The effect over the tier just finished: (49, 174 + 110 t).
-        engine::Node* effect = tabOf(screen, c.line).rows[c.line.slot - tabOf(screen, c.line).firstSlot].icon->getChildByName(
-            "upgrade_effect");
+        engine::Node* effect = effectOn(screen, c.line);
         ASSERT_NE(effect, nullptr);
         const float tier = c.oldLevel + 1 >= 11 ? 2.0f : c.oldLevel + 1 >= 6 ? 1.0f : 0.0f;
         EXPECT_EQ(effect->getPosition(), engine::Vec2(49.0f, 174.0f + 110.0f * tier));
         EXPECT_FALSE(manager->getUpgradeEndShow(c.line.slot));
         run(1.2f);
         EXPECT_EQ(level(c.line), c.oldLevel + 1) << "the timer finds nothing left to apply";
-        EXPECT_EQ(tabOf(screen, c.line).rows[c.line.slot - tabOf(screen, c.line).firstSlot].icon->getChildByName(
-                      "upgrade_effect"),
-                  nullptr)
-            << "the effect removes itself";
+        EXPECT_EQ(effectOn(screen, c.line), nullptr) << "the effect removes itself";
     }
 }
 
@@ -342,7 +343,8 @@ TEST_F(UpgradeRulesTest, TheCompletionEffectPlaysAtTheFirstRefreshOfItsTabAfterA
     EXPECT_FALSE(manager->getUpgradeEndShow(6));
     screen->refreshUI();
     int effects = 0;
-    for (engine::Node* child : screen->skillTab.rows[1].icon->getChildren()) effects += child->getName() == "upgrade_effect";
+    for (engine::Node* child : screen->skillTab.rows[1].icon->getChildren())
+        effects += child->getName() == "upgrade_effect";
     EXPECT_EQ(effects, 1) << "once per end";
 }
 

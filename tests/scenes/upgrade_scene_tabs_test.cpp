@@ -8,6 +8,7 @@
 #include "kit/cc_tiled_sprite.h"
 #include "platform/engine/label.h"
 #include "platform/engine/sprite.h"
+#include "platform/engine/sprite_frame_cache.h"
 #include "scenes/upgrade_scene.h"
 #include "tests/scenes/upgrade_tabs_fixture.h"
 
@@ -264,4 +265,26 @@ TEST_F(UpgradeTabsTest, TheTutorialLeadsThroughItsHolesOverTheTierAndUpgradeButt
     screen->onClick_skillSelectBtn(screen->skillTab.rows[1].tierBtn[0], nullptr, CLICK_EVENT_ENDED, 3, true);
     screen->onClick_skillSelectBtn(screen->skillTab.rows[1].tierBtn[0], nullptr, CLICK_EVENT_ENDED, 3, true);
     EXPECT_EQ(screen->tutorStep, 7);
+}
+
+TEST_F(UpgradeTabsTest, WithoutItsPicturesTheTabsStillBuildRefreshAndRun) {
+    engine::SpriteFrameCache::getInstance()->removeSpriteFrames();
+    save().setAppData(0, 2, 100000);
+    save().setAppData(0, 1, 1000);
+    save().setAppData(5, 2, 4);
+    running(2, 10 * upgrade_test::kMinuteMs);
+    manager->setUpgradeEndShow(0, true);
+    UpgradeScene* screen = open(0);
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->towerTab.rowCount, 5);
+    screen->setTowerSelectIndex(6);
+    run(0.25f);
+    EXPECT_EQ(text(screen->towerTab.quickTimeLabel), "9m 59s");
+    screen->onClick_towerUpgradeBtn(screen->towerTab.quickBtn, nullptr, CLICK_EVENT_ENDED, 100, true);
+    EXPECT_EQ(save().getAppData(5, 2), 5.0f);
+    screen->setTowerSelectIndex(12);
+    screen->onClick_towerUpgradeBtn(screen->towerTab.upgradeBtn, nullptr, CLICK_EVENT_ENDED, 100, true);
+    EXPECT_EQ(save().getUpgradeState(4), 1);
+    screen->setTapIndex(1);
+    run(1.2f);
 }
