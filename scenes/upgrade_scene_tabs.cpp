@@ -211,8 +211,8 @@ void UpgradeScene::createSkillUp() {
 
 CCTouchSprite* UpgradeScene::addTabButton(engine::Node* parent, const char* frame, engine::Vec2 position,
                                           ClickHandler handler) {
-    CCTouchSprite* button = CCTouchSprite::createWithSpriteFrameName(
-        engine::Sprite::createWithSpriteFrameName(frame) ? frame : nullptr, nullptr, nullptr, this, handler);
+    // A frame the cache lacks leaves the button without a picture (and without size).
+    CCTouchSprite* button = CCTouchSprite::createWithSpriteFrameName(frame, nullptr, nullptr, this, handler);
     if (!button) return nullptr;
     button->setSelectedImageAutoCreate();
     button->setPosition(position);

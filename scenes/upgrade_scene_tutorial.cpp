@@ -32,8 +32,8 @@ constexpr int kHeroCount = 9;
 // From this step on the tutorial counts as done when the screen is left.
 constexpr int kDoneFromStep = 6;
 constexpr int kLastSkipStep = 5;
-constexpr int kBombFirstTier = 3;
-constexpr int kFireFirstTier = 0;
+constexpr int kBombFirstTierEntry = 3;
+constexpr int kFireFirstTierEntry = 0;
 
 const char* const kShapeNames[] = {"exit", "bomb", "upgrade", "skill", "fireball", "hero", "herotower1", "equip"};
 
@@ -121,10 +121,10 @@ void UpgradeScene::buildTutorial() {
     addHole(tutorStencil, "common/back.webp", engine::Vec2(1234.0f, 671.0f), "exit");
     // "bomb" and "fireball" lie over the bomb family's and the fire skill's first tier buttons.
     // (hero tab: "herotower1" follows hero tower 5's list entry once the hero tab places it)
-    addHole(tutorStencil, "upgrade/upgrade_b1.webp", tierWorldPosition(towerTab, kBombFirstTier), "bomb");
+    addHole(tutorStencil, "upgrade/upgrade_b1.webp", tierWorldPosition(towerTab, kBombFirstTierEntry), "bomb");
     addHole(tutorStencil, "upgrade/button.webp", engine::Vec2(977.0f, 129.0f), "upgrade");
     addHole(tutorStencil, "upgrade/upgrade_skill0.webp", engine::Vec2(439.0f, 572.0f), "skill");
-    addHole(tutorStencil, "upgrade/upgrade_f1.webp", tierWorldPosition(skillTab, kFireFirstTier), "fireball");
+    addHole(tutorStencil, "upgrade/upgrade_f1.webp", tierWorldPosition(skillTab, kFireFirstTierEntry), "fireball");
     addHole(tutorStencil, "upgrade/upgrade_special0.webp", engine::Vec2(629.0f, 572.0f), "hero");
     addHole(tutorStencil, "upgrade/special_list.webp", engine::Vec2(0.0f, 0.0f), "herotower1");
     addHole(tutorStencil, "upgrade/button.webp", engine::Vec2(977.0f, 129.0f), "equip");
