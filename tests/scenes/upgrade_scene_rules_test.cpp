@@ -223,8 +223,8 @@ TEST_F(UpgradeRulesTest, ShortOfGoldOrRubiesAMessageChangesNothingAndItsOkOpensT
         ASSERT_NE(screen->shopLayer, nullptr);
         EXPECT_EQ(screen->shopLayer->getParent(), screen);
         EXPECT_EQ(screen->shopLayer->getTapIndex(), c.shopTab);
-        EXPECT_EQ(pop->getParent(), nullptr) << "the message closed";
         ASSERT_EQ(screen->getLayerStack().size(), 1u);
+        EXPECT_EQ(screen->getLayerStack()[0].layer, screen->shopLayer) << "the message closed";
         EXPECT_EQ(gold(), 119);
         EXPECT_EQ(rubies(), 9);
     }
