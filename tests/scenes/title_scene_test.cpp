@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ protected:
         if (manager->soundRegistry)
             for (auto& entry : *manager->soundRegistry) entry.second = true;
         manager->setPlayCnt(1);
+        manager->setEventEnd(0, true);  // the story of event 0 seen, unless a case says otherwise
         MoreScene::bLaunchFromTitle = true;  // the title sets it either way
         freshOverlay();
     }
@@ -80,10 +82,20 @@ protected:
         if (!scene || scene->getChildren().empty()) return "";
         return scene->getChildren().front()->typeName();
     }
-    void addStoryEvent0() {
-        auto* event = new EventData();
-        event->stage = 0;
-        manager->gameRawData->eventList.push_back(event);
+    // The sample content has story event 0; a case may take it out.
+    void setStoryEvent0(bool present) {
+        std::vector<EventData*>& events = manager->gameRawData->eventList;
+        const bool there = manager->gameRawData->getEventData(0) != nullptr;
+        if (present && !there) {
+            auto* event = new EventData();
+            event->stage = 0;
+            events.push_back(event);
+        }
+        if (!present && there) {
+            const auto at = std::find(events.begin(), events.end(), manager->gameRawData->getEventData(0));
+            delete *at;
+            events.erase(at);
+        }
     }
 
     // The promotion's catalogue of 12 games with every picture already downloaded, shown to
@@ -163,7 +175,7 @@ TEST_F(TitleTest, LeavesByTheLaunchCountAndTheStoryOfEventZero) {
         SCOPED_TRACE(c.what);
         manager->setPlayCnt(c.launches);
         manager->setEventEnd(0, c.storySeen);
-        if (c.story && !manager->checkEventShow(0) && !c.storySeen) addStoryEvent0();
+        setStoryEvent0(c.story);
         manager->eventIndex = 5;
         MoreScene::bLaunchFromTitle = true;
         freshOverlay();
