@@ -30,13 +30,14 @@ inline std::string flatPng(const engine::Size& size) {
     return std::string(png.begin(), png.end());
 }
 
-// `ext` is the picture suffix the manager was set up with (none unless connect_cdn ran).
-inline std::string readyMoreCatalogue(engine_test::TempDir& downloads, const std::string& ext = "") {
+// `ext` is the picture suffix the manager was set up with (none unless connect_cdn ran); `rate`
+// the chance in percent that the list shows.
+inline std::string readyMoreCatalogue(engine_test::TempDir& downloads, const std::string& ext = "", int rate = 100) {
     const auto downloaded = [&](const std::string& address, const engine::Size& size) {
         downloads.write(safeFileNameOfAddress(address + ext), flatPng(size));
         return address;
     };
-    std::string json = "{\"RATE\":100,\"PACKAGE\":[";
+    std::string json = "{\"RATE\":" + std::to_string(rate) + ",\"PACKAGE\":[";
     for (int i = 0; i < MoreManager::kIconCount; ++i) {
         if (i) json += ",";
         json += "{\"AOS_PACKAGE\":\"com.other.game" + std::to_string(i) + "\",\"IMG_URL\":\"" +
