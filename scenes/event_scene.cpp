@@ -137,6 +137,8 @@ void EventScene::setEndEvent() {
     }
     ended = true;
     if (frameLayer) frameLayer->runAction(engine::FadeOut::create(kFadeSeconds));
+    // The loading overlay comes on top; the skip button has nothing left to skip.
+    if (engine::Node* skip = getChildByName(kSkipName)) skip->setVisible(false);
     unschedule(&EventScene::eventCheckTimer);
     AppManager* manager = AppManager::sharedAppManager();
     if (!manager) return;

@@ -191,6 +191,7 @@ TEST_F(EventSceneTest, TheSkipButtonATapAnywhereAndBackEachEndTheWholeStoryOnce)
         if (c.way == Way::Anywhere) tap(engine::Vec2(300.0f, 200.0f));
         if (c.way == Way::Back) pressBack();
         EXPECT_TRUE(story->ended);
+        EXPECT_FALSE(skip->isVisible());
         EXPECT_EQ(cutsShown(story), 1u) << "the cuts are not stepped one by one";
         EXPECT_TRUE(manager->getEventEnd(kStory));
         EXPECT_EQ(overlay->getLoadingId(), LoadingLayer::kMenuScreen);
