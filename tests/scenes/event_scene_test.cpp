@@ -73,7 +73,8 @@ protected:
     static size_t cutsShown(const EventScene* story) { return story->frameLayer->getChildrenCount(); }
     static int javaCallCount(const std::string& method) {
         int count = 0;
-        for (const android::JavaCall& call : android::JavaHandlers::instance().calls()) count += call.methodName == method;
+        for (const android::JavaCall& call : android::JavaHandlers::instance().calls())
+            count += call.methodName == method;
         return count;
     }
     static void pressBack() {

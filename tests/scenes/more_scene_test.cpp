@@ -151,7 +151,8 @@ TEST_F(MoreSceneTest, LaysTheTwelveIconsOutByTheLayoutKindAtTheBackgroundsScale)
                 // The icon hangs from the frame's top edge.
                 const engine::Vec2 top = item->convertToWorldSpace(
                     engine::Vec2(item->getContentSize().width / 2, item->getContentSize().height));
-                const engine::Vec2 frameTop = iconFrame->convertToWorldSpace(engine::Vec2(frame.width / 2, frame.height));
+                const engine::Vec2 frameTop =
+                    iconFrame->convertToWorldSpace(engine::Vec2(frame.width / 2, frame.height));
                 EXPECT_NEAR(top.x, frameTop.x, 0.01);
                 EXPECT_NEAR(top.y, frameTop.y, 0.01);
             }
