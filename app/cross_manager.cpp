@@ -9,6 +9,7 @@
 
 #include "app/image_downloader.h"
 #include "app/more_manager.h"
+#include "app/package_name.h"
 #include "app/safe_file_name.h"
 #include "kit/json_text.h"
 #include "platform/android/java_glue.h"
@@ -70,6 +71,8 @@ bool startsWithNoCase(const std::string& text, const char* prefix) {
 // ---- Java side ----
 
 void cross_goMarketApp(int kind, const std::string& package) {
+    // The names come from downloaded lists; the store is only asked for an app's page.
+    if (!isWellFormedPackageName(package)) return;
     android::callStaticVoid(kJavaClass, "cross_goMarketApp", "(ILjava/lang/String;)V", {int32_t(kind), package});
 }
 void cross_setSubscribeTopic(const std::string& topic) {

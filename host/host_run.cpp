@@ -29,6 +29,8 @@ const char* const kStartupFiles[] = {
     "raw/gm_string_e.xml",           "raw/string_e.xml",           "raw/feature_string_e.xml",
     "raw/SoundEffects.plist",        "gfx/game/small/common.plist", "gfx/game/small/option.plist",
     "gfx/game/en/lang.plist",
+    // The start-up screens' sheets and the title's font.
+    "gfx/game/small/logo.plist", "gfx/game/small/title.plist", "gfx/game/small/event.plist", "fonts/vlarial.fnt",
     // The balance tables, stages, maps and waves, read when the first screens make the game data.
     "raw/to_up.dat", "raw/to_sk.dat", "raw/ht_up.dat", "raw/ht_sk.dat", "raw/ht_so.dat", "raw/to_to.dat",
     "raw/gd_sk.dat", "raw/en_de.dat", "raw/en_sk.dat", "raw/en_en.dat", "raw/en_bo.dat", "raw/en_spr.dat",

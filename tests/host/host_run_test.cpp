@@ -189,6 +189,7 @@ TEST_F(HostRun, AKillRightAfterASaveWriteEndsTheRunThereAndTheNextLaunchReadsTha
     played_phone::markPlayedBefore(seeded, {3, {}});
     seeded.raiseSaveIdx();
     writable.write("vlsave0.sav", scrambledCopy(seeded.toJsonStr()));
+    ASSERT_TRUE(played_phone::markFirstStorySeen(writable.path()));
 
     // A rewarded video in a battle pays 6 rubies and writes the save; the phone kills the app
     // right after. Nothing after `kill` runs: no frame, no unload, not the bad line.
@@ -243,6 +244,9 @@ TEST_F(HostRun, MissingOrIncompleteContentStopsTheRunWithTheFilesNamed) {
     std::ostringstream out, missing;
     EXPECT_EQ(runHost(options, out, missing), 3);
     EXPECT_NE(missing.str().find("raw/SoundEffects.plist"), std::string::npos) << missing.str();
+    for (const char* startUp : {"gfx/game/small/logo.plist", "gfx/game/small/title.plist",
+                                "gfx/game/small/event.plist", "fonts/vlarial.fnt"})
+        EXPECT_NE(missing.str().find(startUp), std::string::npos) << missing.str();
     EXPECT_EQ(missing.str().find("raw/gm_string_e.xml"), std::string::npos) << missing.str();
 
     options.contentDir = content.path() + "nowhere";

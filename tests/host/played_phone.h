@@ -3,8 +3,10 @@
 //
 // The writable directory is first filled by a launch of the host of its own (the save and the
 // settings a first start writes), then its save is changed through the app's own save record:
-// the first-play tutorials done, the quest index, and the levels the player has opened. The
-// road is the screens a player passes: the logo, the title, the menu's world map, stage select.
+// the first-play tutorials done, the quest index, and the levels the player has opened; its
+// settings record the story after the first title as seen, as that phone's first walk from the
+// title showed it. The road is the screens a player passes: the logo, the title, the menu's
+// world map, stage select.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +25,8 @@
 #include "host/host_run.h"
 #include "host/phone.h"
 #include "kit/scramble.h"
+#include "platform/engine/file_utils.h"
+#include "platform/engine/settings_store.h"
 
 namespace played_phone {
 
@@ -47,6 +51,20 @@ inline void markPlayedBefore(SaveData& save, const PlayedBefore& played) {
     for (const OpenLevel& open : played.opened) save.setSingleStageLocked(open.mode, open.level, open.stage, 1);
 }
 
+// The settings in `writableDir` (ending in '/') record the story of event 0, which follows the
+// first title, as seen. Uses this process's settings store; the writable path is put back.
+inline bool markFirstStorySeen(const std::string& writableDir) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::string saved = files->getWritablePath();
+    files->setWritablePath(writableDir);
+    engine::SettingsStore::destroyInstance();
+    engine::SettingsStore::getInstance()->setBoolForKey("EVTEND0", true);
+    const bool written = engine::SettingsStore::getInstance()->flush();
+    engine::SettingsStore::destroyInstance();
+    files->setWritablePath(saved);
+    return written;
+}
+
 // Fills `writableDir` (ending in '/') as a phone on which the app has run once, for 0.2 s, and
 // `played` was reached. Answers an empty string, or what went wrong.
 inline std::string prepare(const std::string& writableDir, const PlayedBefore& played) {
@@ -60,7 +78,8 @@ inline std::string prepare(const std::string& writableDir, const PlayedBefore& p
         options.writableDir = writableDir;
         options.clock = "2026-03-01 08:00:00";
         options.seconds = 0.2f;
-        std::_Exit(host::runHost(options, out, errors));
+        const int code = host::runHost(options, out, errors);
+        std::_Exit(code == 0 && markFirstStorySeen(writableDir) ? 0 : 1);
     }
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)

@@ -12,6 +12,7 @@
 #include "host/host_run.h"
 #include "kit/scramble.h"
 #include "tests/host/host_launch.h"
+#include "tests/host/played_phone.h"
 
 namespace host {
 namespace {
@@ -32,9 +33,10 @@ constexpr const char* kTrackerBuy = "\"RUBY\", \"BUY\", \"td_shop_ruby_2\", 1L)"
 
 struct StoreScriptTest : host_launch::HostLaunchTest {
     // A phone that has played before: its save written by a first launch, the menu's first-play
-    // tutorials done (the second ends only in the upgrade screen).
+    // tutorials done (the second ends only in the upgrade screen), the first story seen.
     void SetUp() override {
         ASSERT_EQ(launch("wait 0.2\n"), 0) << errors;
+        ASSERT_TRUE(played_phone::markFirstStorySeen(writable.path()));
         SaveData save;
         ASSERT_TRUE(readSave(save));
         save.setAppData(SaveData::kTutorial, 0, 1.0f);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ protected:
         if (manager->soundRegistry)
             for (auto& entry : *manager->soundRegistry) entry.second = true;
         manager->setPlayCnt(1);
+        manager->setEventEnd(0, true);  // the story of event 0 seen, unless a case says otherwise
         MoreScene::bLaunchFromTitle = true;  // the title sets it either way
         freshOverlay();
     }
@@ -80,20 +82,30 @@ protected:
         if (!scene || scene->getChildren().empty()) return "";
         return scene->getChildren().front()->typeName();
     }
-    void addStoryEvent0() {
-        auto* event = new EventData();
-        event->stage = 0;
-        manager->gameRawData->eventList.push_back(event);
+    // The sample content has story event 0; a case may take it out.
+    void setStoryEvent0(bool present) {
+        std::vector<EventData*>& events = manager->gameRawData->eventList;
+        const bool there = manager->gameRawData->getEventData(0) != nullptr;
+        if (present && !there) {
+            auto* event = new EventData();
+            event->stage = 0;
+            events.push_back(event);
+        }
+        if (!present && there) {
+            const auto at = std::find(events.begin(), events.end(), manager->gameRawData->getEventData(0));
+            delete *at;
+            events.erase(at);
+        }
     }
 
     // The promotion's catalogue of 12 games with every picture already downloaded, shown to
-    // every player: the more-games list may show.
-    void promotionReady() {
+    // `rate` percent of the players (every one by default): the more-games list may show.
+    void promotionReady(int rate = 100) {
         MoreManager::closeInstance();
         MoreManager::setImageCheckForTests([](const std::string&) { return true; });
-        savedWritable = engine::FileUtils::getInstance()->getWritablePath();
+        if (savedWritable.empty()) savedWritable = engine::FileUtils::getInstance()->getWritablePath();
         engine::FileUtils::getInstance()->setWritablePath(downloads.path());
-        MoreManager::getInstance()->setMoreJson(front_end_test::readyMoreCatalogue(downloads));
+        MoreManager::getInstance()->setMoreJson(front_end_test::readyMoreCatalogue(downloads, "", rate));
         ASSERT_TRUE(MoreManager::getInstance()->isReady());
     }
 
@@ -163,7 +175,7 @@ TEST_F(TitleTest, LeavesByTheLaunchCountAndTheStoryOfEventZero) {
         SCOPED_TRACE(c.what);
         manager->setPlayCnt(c.launches);
         manager->setEventEnd(0, c.storySeen);
-        if (c.story && !manager->checkEventShow(0) && !c.storySeen) addStoryEvent0();
+        setStoryEvent0(c.story);
         manager->eventIndex = 5;
         MoreScene::bLaunchFromTitle = true;
         freshOverlay();
@@ -187,16 +199,27 @@ TEST_F(TitleTest, LeavesByTheLaunchCountAndTheStoryOfEventZero) {
     }
 }
 
-TEST_F(TitleTest, FromTheSecondLaunchAReadyPromotionOpensTheMoreGamesScreenFromTheTitle) {
-    promotionReady();
+TEST_F(TitleTest, FromTheSecondLaunchAReadyPromotionThatMayShowOpensTheMoreGamesScreenFromTheTitle) {
     const struct {
+        const char* what;
         int launches;
-        const char* next;
+        int rate;  // the catalogue's chance of showing, in percent
+        bool storyDue;
+        const char* next;  // "" for the menu through the loading overlay
         bool fromTitle;
-    } cases[] = {{2, "MoreScene", true}, {1, "", false}};
+    } cases[] = {
+        {"the second launch", 2, 100, false, "MoreScene", true},
+        {"a later launch, the story due as well", 3, 100, true, "MoreScene", true},
+        {"the first launch", 1, 100, false, "", false},
+        {"the first launch, the story due", 1, 100, true, "EventScene", false},
+        {"the catalogue not shown this time", 2, 0, false, "", false},
+        {"the catalogue not shown, the story due", 2, 0, true, "EventScene", false},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.launches);
+        SCOPED_TRACE(c.what);
+        promotionReady(c.rate);
         manager->setPlayCnt(c.launches);
+        manager->setEventEnd(0, !c.storyDue);
         manager->eventIndex = 5;
         freshOverlay();
         TitleScene* title = enter<TitleScene>(TitleScene::scene());
@@ -206,8 +229,12 @@ TEST_F(TitleTest, FromTheSecondLaunchAReadyPromotionOpensTheMoreGamesScreenFromT
         run(kFrame);
         EXPECT_EQ(manager->eventIndex, 0);
         EXPECT_EQ(MoreScene::bLaunchFromTitle, c.fromTitle);
-        if (std::string(c.next).empty()) EXPECT_EQ(overlay->getLoadingId(), LoadingLayer::kMenuScreen);
-        else EXPECT_EQ(nextScreen(), c.next);
+        if (std::string(c.next).empty()) {
+            EXPECT_EQ(overlay->getLoadingId(), LoadingLayer::kMenuScreen);
+        } else {
+            EXPECT_EQ(overlay->getLoadingId(), -1);
+            EXPECT_EQ(nextScreen(), c.next);
+        }
     }
 }
 

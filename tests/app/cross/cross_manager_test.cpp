@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/package_name.h"
 #include "cross_fixture.h"
 #include "platform/android/java_handlers.h"
 
@@ -148,6 +149,40 @@ TEST_F(CrossManagerTest, PushTopicsFollowTheLanguage) {
     EXPECT_EQ(calls[0], "cross_setUnsubscribeTopic(notion_ko)");
     EXPECT_EQ(calls[1].rfind("cross_makeToast([Game] 푸시 수신거부가 처리되었습니다. (", 0), 0u) << calls[1];
     EXPECT_FALSE(cross->getNotiOn());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StorePackageName, OnlyWellFormedNamesReachTheStore) {
+    const struct {
+        const char* name;
+        bool opens;
+    } cases[] = {
+        {"com.other.game0", true},
+        {"com.Maker_2.Game", true},
+        {"single", true},
+        {"", false},
+        {".com.game", false},
+        {"com..game", false},
+        {"com.game.", false},
+        {"com.game/../x", false},
+        {"https://evil.test/app", false},
+        {"market://details?id=com.x", false},
+        {"com.game x", false},
+        {"com.g\xC3\xA4me", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isWellFormedPackageName(c.name), c.opens);
+        android::JavaHandlers::instance().clear();
+        cross_goMarketApp(4, c.name);
+        EXPECT_EQ(android::JavaHandlers::instance().calls().size(), c.opens ? 1u : 0u);
+    }
+    EXPECT_FALSE(isWellFormedPackageName(std::string(256, 'a')));
+    EXPECT_FALSE(isWellFormedPackageName(std::string("com.g\0ame", 9)));
+    android::JavaHandlers::instance().clear();
 }
 
 }  // namespace
