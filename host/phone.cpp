@@ -24,6 +24,7 @@
 #include "platform/engine/settings_store.h"
 #include "platform/engine/texture_cache.h"
 #include "platform/engine/tree_dump.h"
+#include "platform/engine/ui_edit_box.h"
 
 namespace host {
 
@@ -229,6 +230,30 @@ void Phone::keyBack() {
     step(1);
 }
 
+bool Phone::typeText(const std::string& text) {
+    engine::ui::EditBox* box = engine::ui::EditBox::getEditingBox();
+    if (!box) return false;
+    box->typeText(text);
+    step(1);
+    return true;
+}
+
+bool Phone::keyDelete() {
+    engine::ui::EditBox* box = engine::ui::EditBox::getEditingBox();
+    if (!box) return false;
+    box->deleteBackward();
+    step(1);
+    return true;
+}
+
+bool Phone::keyReturn() {
+    engine::ui::EditBox* box = engine::ui::EditBox::getEditingBox();
+    if (!box) return false;
+    box->pressReturn();
+    step(1);
+    return true;
+}
+
 void Phone::background() {
     android::pause();
     observe();
@@ -282,8 +307,9 @@ bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostre
         std::istringstream words(line);
         std::string command;
         if (!(words >> command) || command[0] == '#') continue;
-        // A message's JSON may hold '#', so comments are cut only from the other commands.
-        if (command != "message") {
+        // A message's JSON and a typed text may hold '#', so comments are cut only from the other
+        // commands.
+        if (command != "message" && command != "type") {
             if (const auto hash = line.find('#'); hash != std::string::npos) {
                 line.erase(hash);
                 words = std::istringstream(line);
@@ -326,10 +352,22 @@ bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostre
             }
         } else if (command == "key") {
             std::string key;
-            ok = static_cast<bool>(words >> key) && key == "back";
-            if (ok) {
-                report("key back");
+            ok = static_cast<bool>(words >> key) && (key == "back" || key == "delete" || key == "return");
+            if (ok) report("key " + key);
+            if (ok && key == "back") {
                 phone.keyBack();
+            } else if (ok) {
+                ok = key == "delete" ? phone.keyDelete() : phone.keyReturn();
+                if (!ok) why = "no edit box is being edited";
+            }
+        } else if (command == "type") {
+            std::getline(words >> std::ws, rest);
+            if (!rest.empty() && rest.back() == '\r') rest.pop_back();
+            ok = !rest.empty();
+            if (ok) {
+                report("type " + rest);
+                ok = phone.typeText(rest);
+                if (!ok) why = "no edit box is being edited";
             }
         } else if (command == "wait") {
             float seconds;

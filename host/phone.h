@@ -43,6 +43,11 @@ public:
     void tap(float x, float y);
     void drag(engine::Vec2 from, engine::Vec2 to, float seconds);
     void keyBack();
+    // The headless keyboard of the edit box being edited: the text typed (appended), the delete
+    // key, the return key. False, doing nothing, when no box is being edited.
+    bool typeText(const std::string& text);
+    bool keyDelete();
+    bool keyReturn();
     // The activity leaves the screen / comes back. On return the Java side also sends its
     // sound-resume message, as the activity does when it regains focus.
     void background();
@@ -75,6 +80,7 @@ private:
 
 // Runs a script of inputs, one command a line:
 //   tap X Y | tap @NAME | drag X1 Y1 X2 Y2 [SECONDS] | key back | wait SECONDS | tree | # comment
+//   type TEXT | key delete | key return   (the edit box being edited; TEXT is the rest of the line)
 //   pay PRODUCT | pay cancel | video ready | video reward [AMOUNT] | message JSON
 //   background | foreground
 //   save app MAIN SUB | save stage MODE LEVEL STAGE | kill
