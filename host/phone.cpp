@@ -96,6 +96,7 @@ Phone::~Phone() {
 void Phone::start() {
     if (started_) return;
     started_ = true;
+    endReported_ = false;
     writable_ = engine::FileUtils::getInstance()->getWritablePath();
     // Files already there are the previous run's: only what this run writes is reported.
     files_.clear();
@@ -144,10 +145,18 @@ void Phone::step(int frames) {
 void Phone::wait(float seconds) { step(static_cast<int>(std::lround(seconds / kFrameTime))); }
 
 void Phone::observe() {
+    observeEnd();
     observeScene();
     observeSounds();
     observeJavaCalls();
     observeFiles();
+}
+
+void Phone::observeEnd() {
+    // The host's own end at the unload is not the app's and comes after the last observation.
+    if (endReported_ || !ended()) return;
+    endReported_ = true;
+    report("app ended");
 }
 
 void Phone::observeScene() {
@@ -303,10 +312,13 @@ bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostre
     int lineNumber = 0;
     while (std::getline(script, line)) {
         ++lineNumber;
-        if (phone.ended()) break;
         std::istringstream words(line);
         std::string command;
         if (!(words >> command) || command[0] == '#') continue;
+        if (phone.ended()) {
+            report("script: line " + std::to_string(lineNumber) + " and after not run, the app has ended");
+            break;
+        }
         // A message's JSON and a typed text may hold '#', so comments are cut only from the other
         // commands.
         if (command != "message" && command != "type") {

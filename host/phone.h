@@ -70,9 +70,11 @@ private:
     void observeSounds();
     void observeJavaCalls();
     void observeFiles();
+    void observeEnd();
 
     SimulatedJava java_;
     bool started_ = false;
+    bool endReported_ = false;
     std::string scene_ = "none";
     std::filesystem::path writable_;
     std::map<std::string, std::pair<uintmax_t, std::filesystem::file_time_type>> files_;
@@ -89,7 +91,9 @@ private:
 // `kill` ends the process at once, as a phone that kills the app: the host's own output is
 // flushed, then the process exits with kKilledExitCode, with no further frame and no shutdown.
 // Returns false, with a message on `errors`, at the first line it cannot read or carry out (a
-// node that is not there, a `save` line outside the save).
+// node that is not there, a `save` line outside the save). Once the app has ended (the director's
+// end: "app ended" is reported in the frame it happens) no further line runs; the first command
+// left is reported as "script: line N and after not run, the app has ended".
 // The exit code of a process that `kill` ended: a shell's code for a process killed by SIGKILL.
 constexpr int kKilledExitCode = 137;
 
