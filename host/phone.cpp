@@ -105,8 +105,10 @@ void Phone::start() {
         if (!item.is_regular_file(ec)) continue;
         files_[item.path().filename().string()] = {item.file_size(ec), item.last_write_time(ec)};
     }
+    network_.install();
     report("library loaded");
     android::loadLibrary();
+    java_.handPromotions();
     report("surface created " + std::to_string(kWidth) + "x" + std::to_string(kHeight));
     android::surfaceCreated(kWidth, kHeight);
     observe();
@@ -119,6 +121,7 @@ void Phone::shutdown() {
     report("library unloaded");
     android::unloadLibrary();
     if (!engine::Director::getInstance()->hasEnded()) engine::Director::getInstance()->end();
+    SimulatedNetwork::uninstall();
     observeFiles();
     // The process ends here on a phone: a later start in this process reads the settings
     // file again, as a new process would.
@@ -436,6 +439,15 @@ bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostre
             if (ok) {
                 report("kill");
                 endProcessNow(out, errors);
+            }
+        } else if (command == "server") {
+            GameDataServer::Kind kind;
+            GameDataServer::Answer answer;
+            std::getline(words, rest);
+            ok = GameDataServer::readAnswer(rest, kind, answer);
+            if (ok) {
+                phone.network().gameData().give(kind, std::move(answer));
+                phone.step(1);
             }
         } else if (command == "background") {
             report("background");

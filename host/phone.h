@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "host/simulated_java.h"
+#include "host/simulated_network.h"
 #include "platform/engine/types.h"
 
 namespace host {
@@ -29,8 +30,9 @@ public:
     Phone(const Phone&) = delete;
     Phone& operator=(const Phone&) = delete;
 
-    // As the phone starts the app: the library loads (the app-init hook), then the surface is
-    // made (the view and the launch step); one frame runs.
+    // As the phone starts the app: the network's stand-in goes in, the library loads (the
+    // app-init hook), the Java side hands it the promotion lists set, then the surface is made
+    // (the view and the launch step); one frame runs.
     void start();
     // The process drops the library (the delegate is deleted, the engine ends).
     void shutdown();
@@ -58,6 +60,7 @@ public:
     void videoReward(int amount);
 
     SimulatedJava& java() { return java_; }
+    SimulatedNetwork& network() { return network_; }
     bool ended() const;
     // phoneTime().
     double now() const;
@@ -73,6 +76,7 @@ private:
     void observeEnd();
 
     SimulatedJava java_;
+    SimulatedNetwork network_;
     bool started_ = false;
     bool endReported_ = false;
     std::string scene_ = "none";
@@ -86,6 +90,8 @@ private:
 //   pay PRODUCT | pay cancel | video ready | video reward [AMOUNT] | message JSON
 //   background | foreground
 //   save app MAIN SUB | save stage MODE LEVEL STAGE | kill
+//   server door ANSWER | server coupon ANSWER   (the game-data server's next answer, see
+//                                                game_data_server.h)
 // `tap @NAME` taps the centre of the first visible node of that name in the running scene
 // (see named_node.h); `save` prints a record of the running app's save (see save_query.h).
 // `kill` ends the process at once, as a phone that kills the app: the host's own output is
