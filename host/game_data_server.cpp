@@ -71,7 +71,8 @@ void GameDataServer::take(Kind kind, const std::string& body, network::HttpClien
     report(std::string("server: ") + nameOf(kind) + " request " + body);
     Queues& queue = queues(kind);
     if (queue.answers.empty()) {
-        queue.held.push_back(std::move(reply));
+        const int timeOut = network::HttpClient::getInstance()->getTimeoutForRead();
+        queue.held.push_back({std::move(reply), phoneTime(), static_cast<double>(timeOut)});
         return;
     }
     const Answer next = std::move(queue.answers.front());
@@ -85,9 +86,28 @@ void GameDataServer::give(Kind kind, Answer given) {
         queue.answers.push_back(std::move(given));
         return;
     }
-    const network::HttpClient::StandInReply reply = std::move(queue.held.front());
+    const network::HttpClient::StandInReply reply = std::move(queue.held.front().reply);
     queue.held.pop_front();
     answer(kind, given, reply);
+}
+
+void GameDataServer::expire(double now) {
+    for (Kind kind : {Kind::Door, Kind::Coupon}) {
+        std::deque<Held>& held = queues(kind).held;
+        for (auto it = held.begin(); it != held.end();) {
+            if (it->timeOut <= 0.0 || now - it->since < it->timeOut) {
+                ++it;
+                continue;
+            }
+            const network::HttpClient::StandInReply reply = std::move(it->reply);
+            it = held.erase(it);
+            report(std::string("server: ") + nameOf(kind) + " request timed out");
+            network::StandInAnswer failed;
+            failed.transferred = false;
+            failed.error = "timed out";
+            reply(std::move(failed));
+        }
+    }
 }
 
 void GameDataServer::answer(Kind kind, const Answer& given, const network::HttpClient::StandInReply& reply) {

@@ -3,9 +3,11 @@
 // ("door") and coupon requests the app posts are answered with what the script or an answer
 // file gives. Answers and requests of a kind pair up in order: an answer waits for the next
 // request of its kind, a request without an answer is held until one comes (a late answer, as
-// from a slow server). Held requests are dropped with the app's end, as a transfer would be.
-// Every request and answer is reported ("server: door request idx=...", "server: door answer
-// 25"). Main thread only.
+// from a slow server) or until the HTTP client's read time-out (as set when it came) has passed
+// in virtual time without one: it then fails as a real transfer would ("server: door request
+// timed out"). Held requests are dropped with the app's end, as a transfer would be. Every
+// request and answer is reported ("server: door request idx=...", "server: door answer 25").
+// Main thread only.
 
 #include <cstddef>
 #include <deque>
@@ -44,13 +46,20 @@ public:
     void take(Kind kind, const std::string& body, network::HttpClient::StandInReply reply);
     // The oldest held request of the kind gets the answer, else it waits for the next request.
     void give(Kind kind, Answer answer);
+    // Fails the held requests whose time-out has passed by `now` (phoneTime()).
+    void expire(double now);
 
     size_t heldRequests(Kind kind) const { return queues(kind).held.size(); }
     size_t waitingAnswers(Kind kind) const { return queues(kind).answers.size(); }
 
 private:
+    struct Held {
+        network::HttpClient::StandInReply reply;
+        double since = 0.0;      // phoneTime() when it came
+        double timeOut = 0.0;    // seconds; 0: none
+    };
     struct Queues {
-        std::deque<network::HttpClient::StandInReply> held;
+        std::deque<Held> held;
         std::deque<Answer> answers;
     };
     Queues& queues(Kind kind) { return kind == Kind::Door ? door_ : coupon_; }

@@ -141,6 +141,7 @@ void Phone::step(int frames) {
         director->mainLoop(kFrameTime);
         g_phoneTime += kFrameTime;
         audio::AudioEngine::getInstance()->advance(kFrameTime);
+        network_.gameData().expire(g_phoneTime);
         observe();
     }
 }

@@ -43,11 +43,15 @@ TEST_F(GameDataLaunchTest, TheDoorGiftIsWhatTheScriptOrTheAnswerFileAnswers) {
         const char* answerFile;  // empty: none
         const char* scriptAnswer;  // after the request, before the second save line
         const char* rubiesAfter;
+        const char* ending;  // how the request ended; "" while it is held
     } cases[] = {
-        {"a late answer from the script", "", "server door 25\n", "save app 0 1 = 55"},
-        {"an answer the file gave first", "# the first door request\ndoor 7\n", "", "save app 0 1 = 37"},
-        {"no connection", "", "server door fail\n", "save app 0 1 = 30"},
-        {"no answer at all: the request stays held", "", "", "save app 0 1 = 30"},
+        {"a late answer from the script", "", "server door 25\n", "save app 0 1 = 55", "server: door answer 25"},
+        {"an answer the file gave first", "# the first door request\ndoor 7\n", "", "save app 0 1 = 37",
+         "server: door answer 7"},
+        {"no connection", "", "server door fail\n", "save app 0 1 = 30", "server: door answer fail (no connection)"},
+        {"no answer yet: the request is held", "", "", "save app 0 1 = 30", ""},
+        {"no answer in the client's time: it times out", "", "wait 60\nserver door 25\n", "save app 0 1 = 30",
+         "server: door request timed out"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,9 +65,13 @@ TEST_F(GameDataLaunchTest, TheDoorGiftIsWhatTheScriptOrTheAnswerFileAnswers) {
         const size_t request = indexOf(kDoorRequest);
         ASSERT_LT(request, lines.size()) << all();
         EXPECT_NE(lines[request].find("&gameid=1221"), std::string::npos) << lines[request];
-        EXPECT_EQ(countStarting("server: door request"), 1u) << all();
+        EXPECT_EQ(countStarting(kDoorRequest), 1u) << all();
         EXPECT_LT(indexOf("save app 0 1 = 30"), request) << all();
         EXPECT_LT(request, indexOf(c.rubiesAfter, request)) << all();
+        if (*c.ending) EXPECT_LT(indexOf(c.ending, request), indexOf(c.rubiesAfter, request)) << all();
+        EXPECT_EQ(countStarting("server: door answer") + countStarting("server: door request timed out"),
+                  *c.ending ? 1u : 0u)
+            << all();
         EXPECT_EQ(countStarting("net: "), 0u) << "nothing else went out: " << all();
         // The grant is in the save on the disk: the next launch reads it.
         ASSERT_EQ(launch("save app 0 1\n"), 0) << errors;

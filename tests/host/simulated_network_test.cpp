@@ -85,6 +85,27 @@ TEST_F(SimulatedNetworkTest, AnswersPairWithRequestsOfTheirKindInOrder) {
     EXPECT_EQ(lines, expected);
 }
 
+TEST_F(SimulatedNetworkTest, ARequestHeldPastTheClientsReadTimeOutFailsAndTheNextAnswerWaits) {
+    GameDataServer server;
+    Replies door, coupon;
+    const double start = phoneTime();
+    const int timeOut = network::HttpClient::getInstance()->getTimeoutForRead();
+    ASSERT_GT(timeOut, 0);
+    server.take(Kind::Door, "idx=1&gameid=1221", door.reply());
+    server.take(Kind::Coupon, "coupon=A", coupon.reply());
+    server.expire(start + timeOut - 0.01);
+    EXPECT_TRUE(door.got.empty());
+    server.give(Kind::Coupon, {false, "OKAB"});
+    server.expire(start + timeOut);
+    EXPECT_EQ(door.got, std::vector<std::string>{"fail"});
+    EXPECT_EQ(coupon.got, std::vector<std::string>{"OKAB"}) << "answered before its time ran out";
+    EXPECT_EQ(lines.back(), "server: door request timed out");
+    // The answer that comes too late is the next request's.
+    server.give(Kind::Door, {false, "25"});
+    EXPECT_EQ(server.waitingAnswers(Kind::Door), 1u);
+    EXPECT_EQ(door.got.size(), 1u);
+}
+
 TEST_F(SimulatedNetworkTest, AnswerLinesAndFilesReadOrStopAtTheLineThatDoesNot) {
     const struct {
         const char* line;
