@@ -243,6 +243,8 @@ void Phone::keyBack() {
     step(1);
 }
 
+bool Phone::editing() { return engine::ui::EditBox::getEditingBox() != nullptr; }
+
 bool Phone::typeText(const std::string& text) {
     engine::ui::EditBox* box = engine::ui::EditBox::getEditingBox();
     if (!box) return false;
@@ -369,21 +371,27 @@ bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostre
         } else if (command == "key") {
             std::string key;
             ok = static_cast<bool>(words >> key) && (key == "back" || key == "delete" || key == "return");
-            if (ok) report("key " + key);
-            if (ok && key == "back") {
-                phone.keyBack();
-            } else if (ok) {
-                ok = key == "delete" ? phone.keyDelete() : phone.keyReturn();
-                if (!ok) why = "no edit box is being edited";
+            if (ok && key != "back" && !Phone::editing()) {
+                ok = false;
+                why = "no edit box is being edited";
+            }
+            if (ok) {
+                report("key " + key);
+                if (key == "back") phone.keyBack();
+                else if (key == "delete") phone.keyDelete();
+                else phone.keyReturn();
             }
         } else if (command == "type") {
             std::getline(words >> std::ws, rest);
             if (!rest.empty() && rest.back() == '\r') rest.pop_back();
             ok = !rest.empty();
+            if (ok && !Phone::editing()) {
+                ok = false;
+                why = "no edit box is being edited";
+            }
             if (ok) {
                 report("type " + rest);
-                ok = phone.typeText(rest);
-                if (!ok) why = "no edit box is being edited";
+                phone.typeText(rest);
             }
         } else if (command == "wait") {
             float seconds;

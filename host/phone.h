@@ -47,6 +47,7 @@ public:
     void keyBack();
     // The headless keyboard of the edit box being edited: the text typed (appended), the delete
     // key, the return key. False, doing nothing, when no box is being edited.
+    static bool editing();
     bool typeText(const std::string& text);
     bool keyDelete();
     bool keyReturn();

@@ -68,7 +68,9 @@ TEST_F(GameDataLaunchTest, TheDoorGiftIsWhatTheScriptOrTheAnswerFileAnswers) {
         EXPECT_EQ(countStarting(kDoorRequest), 1u) << all();
         EXPECT_LT(indexOf("save app 0 1 = 30"), request) << all();
         EXPECT_LT(request, indexOf(c.rubiesAfter, request)) << all();
-        if (*c.ending) EXPECT_LT(indexOf(c.ending, request), indexOf(c.rubiesAfter, request)) << all();
+        if (*c.ending) {
+            EXPECT_LT(indexOf(c.ending, request), indexOf(c.rubiesAfter, request)) << all();
+        }
         EXPECT_EQ(countStarting("server: door answer") + countStarting("server: door request timed out"),
                   *c.ending ? 1u : 0u)
             << all();
