@@ -170,6 +170,24 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& options, st
             options.timezone = value;
         } else if (arg == "--store") {
             options.storePath = value;
+        } else if (arg == "--server") {
+            options.serverAnswers = value;
+        } else if (arg == "--more") {
+            options.moreDir = value;
+        } else if (arg == "--cross") {
+            options.crossDir = value;
+        } else if (arg == "--promotion-images") {
+            if (value != "webp" && value != "png") {
+                errors << "--promotion-images wants webp or png, not \"" << value << "\"\n";
+                return false;
+            }
+            options.promotionImages = value;
+        } else if (arg == "--more-layout") {
+            if (value != "row" && value != "col") {
+                errors << "--more-layout wants row or col, not \"" << value << "\"\n";
+                return false;
+            }
+            options.moreRowLayout = value == "row";
         } else if (arg == "--script") {
             options.scriptPath = value;
         } else if (arg == "--seconds") {
@@ -207,6 +225,21 @@ int runHost(const HostOptions& options, std::ostream& out, std::ostream& errors)
         }
     }
 
+    for (const std::string* dir : {&options.moreDir, &options.crossDir}) {
+        if (!dir->empty() && !std::filesystem::is_directory(*dir, ec)) {
+            errors << "grendmoor_host: no directory " << *dir << " to serve\n";
+            return 2;
+        }
+    }
+    std::ifstream serverFile;
+    if (!options.serverAnswers.empty()) {
+        serverFile.open(options.serverAnswers);
+        if (!serverFile) {
+            errors << "grendmoor_host: cannot open the server's answers " << options.serverAnswers << "\n";
+            return 2;
+        }
+    }
+
     // The phone's zone, so that its local day is the same on any machine.
     const ZoneForRun zone(options.timezone);
 
@@ -234,8 +267,23 @@ int runHost(const HostOptions& options, std::ostream& out, std::ostream& errors)
         Phone phone(device);
         reportLocalTime(options.timezone);
         if (!options.storePath.empty()) openStore(phone, options.storePath);
-        phone.start();
-        if (!options.scriptPath.empty()) {
+        if (serverFile.is_open()) {
+            std::string why;
+            if (!phone.network().gameData().giveAnswers(serverFile, why)) {
+                errors << "grendmoor_host: the server's answers " << options.serverAnswers << ": " << why << "\n";
+                code = 2;
+            }
+        }
+        PromotionLists promotions;
+        promotions.moreDir = options.moreDir;
+        promotions.crossDir = options.crossDir;
+        promotions.imageType = options.promotionImages;
+        promotions.moreRowLayout = options.moreRowLayout;
+        phone.java().setPromotions(promotions);
+        if (!options.moreDir.empty()) phone.network().serve(options.moreDir);
+        if (!options.crossDir.empty()) phone.network().serve(options.crossDir);
+        if (code == 0) phone.start();
+        if (code == 0 && !options.scriptPath.empty()) {
             const bool ok = options.scriptPath == "-" ? runScript(phone, std::cin, out, errors)
                                                       : runScript(phone, scriptFile, out, errors);
             if (!ok) code = 2;

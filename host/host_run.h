@@ -17,6 +17,11 @@ struct HostOptions {
     std::string clock;               // "YYYY-MM-DD HH:MM:SS" (UTC); empty: the system clock
     std::string timezone = "UTC";    // the phone's time zone (a TZ value): its local day and weekday
     std::string storePath;           // the store's own file; empty: a store in memory for this run
+    std::string serverAnswers;       // a file of the game-data server's answers, given in order
+    std::string moreDir;             // the more-games catalogue's directory (see PromotionLists)
+    std::string crossDir;            // the cross-promotion list's directory
+    std::string promotionImages = "webp";  // "webp" or "png": the promotion pictures' type
+    bool moreRowLayout = false;      // the catalogue's layout: row (else column)
     std::string scriptPath;          // "-" reads standard input
     float seconds = 1.0f;            // virtual seconds to run after the script
     bool tree = false;               // dump the scene tree at the end

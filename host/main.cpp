@@ -1,8 +1,9 @@
 // grendmoor_host: runs the game's code on a simulated phone, headless, in virtual time.
 //
 //   grendmoor_host [--content DIR] [--writable DIR] [--language CODE] [--country CODE]
-//                  [--clock "YYYY-MM-DD HH:MM:SS"] [--timezone TZ] [--store FILE] [--script FILE]
-//                  [--seconds S] [--tree]
+//                  [--clock "YYYY-MM-DD HH:MM:SS"] [--timezone TZ] [--store FILE] [--server FILE]
+//                  [--more DIR] [--cross DIR] [--promotion-images webp|png] [--more-layout row|col]
+//                  [--script FILE] [--seconds S] [--tree]
 //
 // --content  the packed content (default: this build's)
 // --writable where the game saves (default: the engine's)
@@ -10,6 +11,11 @@
 // --clock    the device clock at start (UTC); it runs on with virtual time
 // --timezone the phone's time zone (default UTC): its local day and weekday
 // --store    the phone store's own file: its unconfirmed payments and next payment id across runs
+// --server   the game-data server's answers, "door ANSWER" or "coupon ANSWER" a line, given in order
+// --more     a directory serving the more-games catalogue (more.json) and its pictures
+// --cross    a directory serving the cross-promotion list (cross.json) and its pictures
+// --promotion-images  the promotion pictures' type (default webp)
+// --more-layout       the catalogue's layout (default col)
 // --script   a file of inputs (see host/phone.h); "-" reads standard input
 // --seconds  virtual seconds to run after the script (default 1)
 // --tree     print the scene tree at the end
@@ -28,6 +34,8 @@ int main(int argc, char** argv) {
     if (!host::parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, std::cerr)) {
         std::cerr << "usage: grendmoor_host [--content DIR] [--writable DIR] [--language CODE] [--country CODE]\n"
                      "                      [--clock \"YYYY-MM-DD HH:MM:SS\"] [--timezone TZ] [--store FILE]\n"
+                     "                      [--server FILE] [--more DIR] [--cross DIR]\n"
+                     "                      [--promotion-images webp|png] [--more-layout row|col]\n"
                      "                      [--script FILE] [--seconds S] [--tree]\n";
         return 2;
     }

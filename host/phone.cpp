@@ -24,6 +24,7 @@
 #include "platform/engine/settings_store.h"
 #include "platform/engine/texture_cache.h"
 #include "platform/engine/tree_dump.h"
+#include "platform/engine/ui_edit_box.h"
 
 namespace host {
 
@@ -95,6 +96,7 @@ Phone::~Phone() {
 void Phone::start() {
     if (started_) return;
     started_ = true;
+    endReported_ = false;
     writable_ = engine::FileUtils::getInstance()->getWritablePath();
     // Files already there are the previous run's: only what this run writes is reported.
     files_.clear();
@@ -103,8 +105,10 @@ void Phone::start() {
         if (!item.is_regular_file(ec)) continue;
         files_[item.path().filename().string()] = {item.file_size(ec), item.last_write_time(ec)};
     }
+    network_.install();
     report("library loaded");
     android::loadLibrary();
+    java_.handPromotions();
     report("surface created " + std::to_string(kWidth) + "x" + std::to_string(kHeight));
     android::surfaceCreated(kWidth, kHeight);
     observe();
@@ -117,6 +121,7 @@ void Phone::shutdown() {
     report("library unloaded");
     android::unloadLibrary();
     if (!engine::Director::getInstance()->hasEnded()) engine::Director::getInstance()->end();
+    SimulatedNetwork::uninstall();
     observeFiles();
     // The process ends here on a phone: a later start in this process reads the settings
     // file again, as a new process would.
@@ -136,6 +141,7 @@ void Phone::step(int frames) {
         director->mainLoop(kFrameTime);
         g_phoneTime += kFrameTime;
         audio::AudioEngine::getInstance()->advance(kFrameTime);
+        network_.gameData().expire(g_phoneTime);
         observe();
     }
 }
@@ -143,10 +149,18 @@ void Phone::step(int frames) {
 void Phone::wait(float seconds) { step(static_cast<int>(std::lround(seconds / kFrameTime))); }
 
 void Phone::observe() {
+    observeEnd();
     observeScene();
     observeSounds();
     observeJavaCalls();
     observeFiles();
+}
+
+void Phone::observeEnd() {
+    // The host's own end at the unload is not the app's and comes after the last observation.
+    if (endReported_ || !ended()) return;
+    endReported_ = true;
+    report("app ended");
 }
 
 void Phone::observeScene() {
@@ -229,6 +243,32 @@ void Phone::keyBack() {
     step(1);
 }
 
+bool Phone::editing() { return engine::ui::EditBox::getEditingBox() != nullptr; }
+
+bool Phone::typeText(const std::string& text) {
+    engine::ui::EditBox* box = engine::ui::EditBox::getEditingBox();
+    if (!box) return false;
+    box->typeText(text);
+    step(1);
+    return true;
+}
+
+bool Phone::keyDelete() {
+    engine::ui::EditBox* box = engine::ui::EditBox::getEditingBox();
+    if (!box) return false;
+    box->deleteBackward();
+    step(1);
+    return true;
+}
+
+bool Phone::keyReturn() {
+    engine::ui::EditBox* box = engine::ui::EditBox::getEditingBox();
+    if (!box) return false;
+    box->pressReturn();
+    step(1);
+    return true;
+}
+
 void Phone::background() {
     android::pause();
     observe();
@@ -278,12 +318,16 @@ bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostre
     int lineNumber = 0;
     while (std::getline(script, line)) {
         ++lineNumber;
-        if (phone.ended()) break;
         std::istringstream words(line);
         std::string command;
         if (!(words >> command) || command[0] == '#') continue;
-        // A message's JSON may hold '#', so comments are cut only from the other commands.
-        if (command != "message") {
+        if (phone.ended()) {
+            report("script: line " + std::to_string(lineNumber) + " and after not run, the app has ended");
+            break;
+        }
+        // A message's JSON and a typed text may hold '#', so comments are cut only from the other
+        // commands.
+        if (command != "message" && command != "type") {
             if (const auto hash = line.find('#'); hash != std::string::npos) {
                 line.erase(hash);
                 words = std::istringstream(line);
@@ -326,10 +370,28 @@ bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostre
             }
         } else if (command == "key") {
             std::string key;
-            ok = static_cast<bool>(words >> key) && key == "back";
+            ok = static_cast<bool>(words >> key) && (key == "back" || key == "delete" || key == "return");
+            if (ok && key != "back" && !Phone::editing()) {
+                ok = false;
+                why = "no edit box is being edited";
+            }
             if (ok) {
-                report("key back");
-                phone.keyBack();
+                report("key " + key);
+                if (key == "back") phone.keyBack();
+                else if (key == "delete") phone.keyDelete();
+                else phone.keyReturn();
+            }
+        } else if (command == "type") {
+            std::getline(words >> std::ws, rest);
+            if (!rest.empty() && rest.back() == '\r') rest.pop_back();
+            ok = !rest.empty();
+            if (ok && !Phone::editing()) {
+                ok = false;
+                why = "no edit box is being edited";
+            }
+            if (ok) {
+                report("type " + rest);
+                phone.typeText(rest);
             }
         } else if (command == "wait") {
             float seconds;
@@ -386,6 +448,15 @@ bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostre
             if (ok) {
                 report("kill");
                 endProcessNow(out, errors);
+            }
+        } else if (command == "server") {
+            GameDataServer::Kind kind;
+            GameDataServer::Answer answer;
+            std::getline(words, rest);
+            ok = GameDataServer::readAnswer(rest, kind, answer);
+            if (ok) {
+                phone.network().gameData().give(kind, std::move(answer));
+                phone.step(1);
             }
         } else if (command == "background") {
             report("background");

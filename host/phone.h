@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "host/simulated_java.h"
+#include "host/simulated_network.h"
 #include "platform/engine/types.h"
 
 namespace host {
@@ -29,8 +30,9 @@ public:
     Phone(const Phone&) = delete;
     Phone& operator=(const Phone&) = delete;
 
-    // As the phone starts the app: the library loads (the app-init hook), then the surface is
-    // made (the view and the launch step); one frame runs.
+    // As the phone starts the app: the network's stand-in goes in, the library loads (the
+    // app-init hook), the Java side hands it the promotion lists set, then the surface is made
+    // (the view and the launch step); one frame runs.
     void start();
     // The process drops the library (the delegate is deleted, the engine ends).
     void shutdown();
@@ -43,6 +45,12 @@ public:
     void tap(float x, float y);
     void drag(engine::Vec2 from, engine::Vec2 to, float seconds);
     void keyBack();
+    // The headless keyboard of the edit box being edited: the text typed (appended), the delete
+    // key, the return key. False, doing nothing, when no box is being edited.
+    static bool editing();
+    bool typeText(const std::string& text);
+    bool keyDelete();
+    bool keyReturn();
     // The activity leaves the screen / comes back. On return the Java side also sends its
     // sound-resume message, as the activity does when it regains focus.
     void background();
@@ -53,6 +61,7 @@ public:
     void videoReward(int amount);
 
     SimulatedJava& java() { return java_; }
+    SimulatedNetwork& network() { return network_; }
     bool ended() const;
     // phoneTime().
     double now() const;
@@ -65,9 +74,12 @@ private:
     void observeSounds();
     void observeJavaCalls();
     void observeFiles();
+    void observeEnd();
 
     SimulatedJava java_;
+    SimulatedNetwork network_;
     bool started_ = false;
+    bool endReported_ = false;
     std::string scene_ = "none";
     std::filesystem::path writable_;
     std::map<std::string, std::pair<uintmax_t, std::filesystem::file_time_type>> files_;
@@ -75,15 +87,20 @@ private:
 
 // Runs a script of inputs, one command a line:
 //   tap X Y | tap @NAME | drag X1 Y1 X2 Y2 [SECONDS] | key back | wait SECONDS | tree | # comment
+//   type TEXT | key delete | key return   (the edit box being edited; TEXT is the rest of the line)
 //   pay PRODUCT | pay cancel | video ready | video reward [AMOUNT] | message JSON
 //   background | foreground
 //   save app MAIN SUB | save stage MODE LEVEL STAGE | kill
+//   server door ANSWER | server coupon ANSWER   (the game-data server's next answer, see
+//                                                game_data_server.h)
 // `tap @NAME` taps the centre of the first visible node of that name in the running scene
 // (see named_node.h); `save` prints a record of the running app's save (see save_query.h).
 // `kill` ends the process at once, as a phone that kills the app: the host's own output is
 // flushed, then the process exits with kKilledExitCode, with no further frame and no shutdown.
 // Returns false, with a message on `errors`, at the first line it cannot read or carry out (a
-// node that is not there, a `save` line outside the save).
+// node that is not there, a `save` line outside the save). Once the app has ended (the director's
+// end: "app ended" is reported in the frame it happens) no further line runs; the first command
+// left is reported as "script: line N and after not run, the app has ended".
 // The exit code of a process that `kill` ended: a shell's code for a process killed by SIGKILL.
 constexpr int kKilledExitCode = 137;
 

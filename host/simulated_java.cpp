@@ -1,7 +1,20 @@
 #include "host/simulated_java.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/cross_manager.h"
+#include "host/java_strings.h"
 #include "host/phone.h"
 #include "platform/android/java_handlers.h"
+#include "platform/engine/director.h"
+#include "platform/engine/scheduler.h"
+
+extern "C" JNIEXPORT void JNICALL Java_com_velotan_util_MoreManager_NativeMoreSet(JNIEnv* env, jclass, jstring osKey,
+                                                                                jstring imageType, jstring country,
+                                                                                jstring ownPackage, jstring url,
+                                                                                jint screen, jint noShow);
 
 namespace host {
 
@@ -59,6 +72,35 @@ void SimulatedJava::install(const DeviceProfile& device) {
     });
     java.set(kReward, "getAdmobRewardState", "()Z",
              [this](const std::vector<android::JavaArg>&) { return android::JavaValue(videoReady_); });
+}
+
+void SimulatedJava::handPromotions() {
+    if (!promotions_.moreDir.empty()) {
+        JavaStrings strings;
+        Java_com_velotan_util_MoreManager_NativeMoreSet(
+            strings.env(), nullptr, strings.text("AOS_PACKAGE"), strings.text(promotions_.imageType),
+            strings.text(device_.country), strings.text(PromotionLists::kOwnPackage),
+            strings.text(PromotionLists::kMoreAddress), promotions_.moreRowLayout ? 0 : 1, 0);
+        report("java: more-games catalogue handed, " + std::string(PromotionLists::kMoreAddress) + " served from " +
+               promotions_.moreDir);
+    }
+    if (!promotions_.crossDir.empty()) {
+        std::ifstream in(std::filesystem::path(promotions_.crossDir) / PromotionLists::kCrossList, std::ios::binary);
+        if (!in) {
+            report("java: no cross-promotion list " + std::string(PromotionLists::kCrossList) + " in " +
+                   promotions_.crossDir);
+            return;
+        }
+        const std::string list((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string extension = promotions_.imageType;
+        engine::Director::getInstance()->getScheduler()->performFunctionInMainThread([list, extension] {
+            CrossManager* cross = CrossManager::getInstance();
+            cross->setCrossImgExt(extension);
+            cross->setCrossCDNEnable(true);
+            cross->setCrossCDNJson(list);
+        });
+        report("java: cross-promotion list handed from " + promotions_.crossDir);
+    }
 }
 
 void SimulatedJava::uninstall() { android::JavaHandlers::instance().clear(); }

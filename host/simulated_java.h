@@ -13,6 +13,26 @@
 
 namespace host {
 
+// The promotion lists the Java side hands the app at the activity's start, each served from a
+// local directory (see SimulatedNetwork): the more-games catalogue is the directory's
+// "more.json", handed through the library's more-games entry with the catalogue's address; the
+// cross-promotion list is its "cross.json" (a "notilist" of {"url", "id"} entries), handed to
+// the cross-promotion manager with its download channel on, as the list's download does; the
+// pictures both name are then downloaded from the directories.
+struct PromotionLists {
+    static constexpr const char* kMoreCatalogue = "more.json";
+    static constexpr const char* kCrossList = "cross.json";
+    // Where the app is told the catalogue lies: a name that never resolves, so nothing but the
+    // host's stand-in can answer it.
+    static constexpr const char* kMoreAddress = "https://promotion.host.invalid/more.json";
+    static constexpr const char* kOwnPackage = "com.velotan.grendmoor";
+
+    std::string moreDir;   // empty: no catalogue
+    std::string crossDir;  // empty: no list
+    std::string imageType = "webp";  // "webp" or "png": the pictures' extension
+    bool moreRowLayout = false;      // the catalogue's screen layout: row, else column
+};
+
 struct DeviceProfile {
     std::string language = "en";
     std::string country = "US";
@@ -36,12 +56,18 @@ public:
     bool openStore(const std::string& path) { return store_.open(path); }
     const SimulatedStore& store() const { return store_; }
 
+    // Hands the app the lists set (reported as "java: ... handed" lines); the cross list's work
+    // runs in the next frame, as the library's entries queue theirs.
+    void setPromotions(const PromotionLists& lists) { promotions_ = lists; }
+    void handPromotions();
+
     void setVideoReady(bool ready) { videoReady_ = ready; }
     bool videoReady() const { return videoReady_; }
 
 private:
     DeviceProfile device_;
     SimulatedStore store_;
+    PromotionLists promotions_;
     bool videoReady_ = false;
 };
 

@@ -125,6 +125,10 @@ void HttpClient::send(HttpRequest* request) {
     job->connectTimeout = timeoutForConnect_;
     job->readTimeout = timeoutForRead_;
     live_.push_back(job);
+    if (standIn_) {
+        handToStandIn(job);
+        return;
+    }
 
     if (!worker_.joinable()) startWorker();
     {
@@ -132,6 +136,27 @@ void HttpClient::send(HttpRequest* request) {
         queue_.push_back(std::move(job));
     }
     wake_.notify_one();
+}
+
+void HttpClient::handToStandIn(const std::shared_ptr<Job>& job) {
+    // Copied: the stand-in may replace itself while it answers.
+    const StandIn standIn = standIn_;
+    auto answered = std::make_shared<bool>(false);
+    standIn(*job->request, [this, job, answered](StandInAnswer answer) {
+        // A dropped job's client may be gone: nothing of it is touched then.
+        if (job->dropped || *answered) return;
+        *answered = true;
+        job->transferred = answer.transferred;
+        job->status = answer.transferred ? answer.status : -1;
+        job->data = std::move(answer.body);
+        job->error = std::move(answer.error);
+        if (!job->transferred && job->error.empty()) job->error = "no connection";
+        if (job->transferred && job->status >= 400 && job->error.empty())
+            job->error = "HTTP status " + std::to_string(job->status);
+        scheduler_->performFunctionInMainThread([this, job] {
+            if (!job->dropped) deliver(job);
+        });
+    });
 }
 
 void HttpClient::cancelAll() {

@@ -13,6 +13,12 @@
 // Every sent request gets exactly one callback unless it is dropped that way, even when the
 // address is malformed or uses a scheme other than http or https (those fail without traffic).
 //
+// Stand-in. While a stand-in is set (the host program's network, which must never reach a real
+// server), send() hands each request to it in place of a transfer and nothing goes out. The
+// stand-in answers through the reply it is given, at once or in a later frame, on the main
+// thread; the answer is delivered like a transfer's, at the end of a later frame. A reply after
+// the request was dropped (the director's end, cancelAll) or a second reply does nothing.
+//
 // Bodies. POST and PUT always send the request's body (possibly empty); DELETE sends it when it
 // is not empty; GET never does. A request with a body is sent as
 // application/x-www-form-urlencoded unless its headers name a Content-Type. "Expect:
@@ -27,8 +33,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -40,8 +48,21 @@ namespace network {
 
 class HttpRequest;
 
+// What a stand-in answers for one request. Not transferred: the connection failed (the error
+// text says why, else "no connection"). Transferred: the server's status and body; a status of
+// 400 or above fails the response as a transfer's would.
+struct StandInAnswer {
+    bool transferred = true;
+    long status = 200;
+    std::vector<char> body;
+    std::string error;
+};
+
 class HttpClient {
 public:
+    using StandInReply = std::function<void(StandInAnswer)>;
+    using StandIn = std::function<void(const HttpRequest& request, StandInReply reply)>;
+
     static HttpClient* getInstance();
     // Stops everything as the director's end does, then deletes the client.
     static void destroyInstance();
@@ -63,6 +84,9 @@ public:
     // Drops every pending request as the director's end does.
     void cancelAll();
 
+    // Null: real transfers again (requests already handed to the stand-in stay with it).
+    void setStandIn(StandIn standIn) { standIn_ = std::move(standIn); }
+
 private:
     struct Job;
 
@@ -74,11 +98,13 @@ private:
     void workerLoop();
     void perform(Job& job);
     void deliver(const std::shared_ptr<Job>& job);
+    void handToStandIn(const std::shared_ptr<Job>& job);
 
     engine::Scheduler* scheduler_ = nullptr;
     int endHookId_ = 0;
     int timeoutForConnect_ = 30;
     int timeoutForRead_ = 60;
+    StandIn standIn_;
 
     // Main thread only: every request sent and not yet delivered or dropped.
     std::vector<std::shared_ptr<Job>> live_;

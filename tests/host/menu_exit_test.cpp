@@ -30,6 +30,13 @@ TEST_F(MenuExitTest, YesOnTheQuitPopUpEndsTheHostAndNoLeavesTheMenuRunning) {
     EXPECT_LT(indexOf("scene none", yes), lines.size()) << all();
     EXPECT_EQ(indexOf("scene none"), indexOf("scene none", yes)) << "not before the Yes";
     EXPECT_EQ(indexOf("java com/velotan/util/JniMethods.getPayment()", yes), lines.size()) << "the menu's poll stopped";
+    // The host says so in the frame of the end, names the first line it did not run (the Yes
+    // ends the app during the wait after it), and exits.
+    const size_t end = indexOf("app ended", yes);
+    ASSERT_LT(end + 1, lines.size()) << all();
+    EXPECT_EQ(indexOf("app ended"), end) << all();
+    EXPECT_EQ(lines[end + 1], "scene none") << all();
+    EXPECT_LT(indexOf("script: line 11 and after not run, the app has ended", end), lines.size()) << all();
     EXPECT_EQ(lines.back(), "library unloaded") << all();
 }
 

@@ -169,7 +169,8 @@ TEST(HostOptions, ReadTheOptionsAndRefuseWhatDoesNotRead) {
     HostOptions options;
     std::ostringstream errors;
     ASSERT_TRUE(parseOptions({"--content", "c", "--writable", "w", "--language", "ko", "--country", "KR", "--clock",
-                              "2026-03-01 12:30:00", "--script", "s", "--seconds", "2.5", "--tree"},
+                              "2026-03-01 12:30:00", "--script", "s", "--seconds", "2.5", "--tree", "--server", "a",
+                              "--more", "m", "--cross", "x", "--promotion-images", "png", "--more-layout", "row"},
                              options, errors))
         << errors.str();
     EXPECT_EQ(options.contentDir, "c");
@@ -179,11 +180,17 @@ TEST(HostOptions, ReadTheOptionsAndRefuseWhatDoesNotRead) {
     EXPECT_EQ(options.scriptPath, "s");
     EXPECT_FLOAT_EQ(options.seconds, 2.5f);
     EXPECT_TRUE(options.tree);
+    EXPECT_EQ(options.serverAnswers, "a");
+    EXPECT_EQ(options.moreDir, "m");
+    EXPECT_EQ(options.crossDir, "x");
+    EXPECT_EQ(options.promotionImages, "png");
+    EXPECT_TRUE(options.moreRowLayout);
     EXPECT_EQ(parseClock("2026-03-01 12:30:00"), 1772368200LL);
 
     const std::vector<std::vector<std::string>> bad = {
         {"--clock", "2026-13-01 00:00:00"}, {"--clock", "yesterday"}, {"--seconds", "-1"},
-        {"--seconds", "2x"},                {"--script"},             {"--colour", "red"}};
+        {"--seconds", "2x"},                {"--script"},             {"--colour", "red"},
+        {"--promotion-images", "gif"},      {"--more-layout", "grid"}};
     for (const auto& args : bad) {
         HostOptions ignored;
         EXPECT_FALSE(parseOptions(args, ignored, errors)) << args[0];

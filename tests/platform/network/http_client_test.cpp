@@ -365,3 +365,89 @@ INSTANTIATE_TEST_SUITE_P(Stops, HttpClientStopTest, ::testing::Values(Stop::Dire
 
 }  // namespace
 }  // namespace network
+
+namespace network {
+namespace {
+
+// A stand-in that keeps each request with its reply, answering when the test says.
+struct HeldRequests {
+    struct Held {
+        std::string url;
+        std::string body;
+        HttpClient::StandInReply reply;
+    };
+    std::vector<Held> held;
+    HttpClient::StandIn standIn() {
+        return [this](const HttpRequest& request, HttpClient::StandInReply reply) {
+            held.push_back({request.getUrl(),
+                            std::string(request.getRequestData(), request.getRequestDataSize()), std::move(reply)});
+        };
+    }
+};
+
+StandInAnswer answer(bool transferred, long status, const std::string& body) {
+    return {transferred, status, std::vector<char>(body.begin(), body.end()), ""};
+}
+
+TEST_F(HttpClientTest, AStandInAnswersInPlaceOfTheNetworkInALaterFrame) {
+    LocalHttpServer server([](const SeenRequest&) { return Reply{200, "from the network", "text/plain"}; });
+    ASSERT_TRUE(server.ok());
+    HeldRequests stand;
+    client()->setStandIn(stand.standIn());
+
+    const struct {
+        StandInAnswer given;
+        bool succeed;
+        long code;
+        const char* error;
+    } cases[] = {
+        {answer(true, 200, "25"), true, 200, ""},
+        {answer(true, 500, "busy"), false, 500, "HTTP status 500"},
+        {answer(false, 200, ""), false, -1, "no connection"},
+        {{false, 0, {}, "timed out"}, false, -1, "timed out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        stand.held.clear();
+        Outcome outcome;
+        HttpRequest* request = makeRequest(Type::POST, server.url("/reward"), &outcome);
+        request->setRequestData("idx=abc", 7);
+        client()->send(request);
+        ASSERT_EQ(stand.held.size(), 1u);
+        EXPECT_EQ(stand.held[0].url, server.url("/reward"));
+        EXPECT_EQ(stand.held[0].body, "idx=abc");
+        pumpFrames(2);
+        EXPECT_EQ(outcome.calls, 0) << "held until the stand-in answers";
+        stand.held[0].reply(c.given);
+        EXPECT_EQ(outcome.calls, 0) << "never from inside the reply";
+        stand.held[0].reply(answer(true, 200, "again"));
+        pumpFrames(2);
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_EQ(outcome.succeed, c.succeed);
+        EXPECT_EQ(outcome.code, c.code);
+        EXPECT_EQ(outcome.body, c.succeed ? "25" : std::string(c.given.body.begin(), c.given.body.end()));
+        EXPECT_EQ(outcome.error, c.error);
+    }
+    EXPECT_EQ(server.connectionsAccepted(), 0);
+    EXPECT_EQ(client()->getPendingRequestCount(), 0u);
+    client()->setStandIn(nullptr);
+}
+
+TEST_F(HttpClientTest, AStandInsReplyAfterTheDirectorsEndDoesNothing) {
+    HeldRequests stand;
+    client()->setStandIn(stand.standIn());
+    Outcome outcome;
+    client()->send(makeRequest(Type::GET, "https://cdn.example.invalid/list.json", &outcome));
+    ASSERT_EQ(stand.held.size(), 1u);
+    engine::Director::getInstance()->end();
+    EXPECT_EQ(client()->getPendingRequestCount(), 0u);
+    HttpClient::destroyInstance();
+    // The client is gone and the request released: the late reply must touch neither.
+    stand.held[0].reply(answer(true, 200, "late"));
+    pumpFrames(2);
+    EXPECT_EQ(outcome.calls, 0);
+    EXPECT_EQ(CountedRequest::alive, 0);
+}
+
+}  // namespace
+}  // namespace network
