@@ -19,7 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "battle/rules/collision_shapes.h"
 #include "battle/rules/ellipse_collision_test.h"
+#include "battle/rules/enemy_body_index.h"
 #include "battle/rules/enemy_route_display.h"
 #include "battle/rules/paht_finder.h"
 #include "battle/rules/path_map.h"
@@ -244,6 +246,13 @@ public:
     // may add enemies asks again after each such call: the list only grows at its end then.
     const std::vector<Enemy*>& enemiesInOrder();
     void enemyListChanged() { enemyOrderStale = true; }
+    // The positions in enemiesInOrder(), ascending and above `after` (-1 for all), of the
+    // enemies `shape` may meet: every enemy the shape's ellipsesSurelyApart test does not reject
+    // (see EnemyBodyIndex). Valid until the next call; ask enemiesInOrder() first.
+    const std::vector<uint32_t>& enemiesNear(const CollisionEllipse& shape, int after);
+    void enemyBodyChanged(const Enemy* enemy) { enemyBodies.bodyChanged(enemy); }
+    // Off: enemiesNear answers every enemy after `after` (the passes then test them all).
+    bool useEnemyBodyIndex = true;
     std::list<Enemy*> enemyRemoveList;
     std::list<Enemy*> enemyDieList;
     std::list<Tower*> towerList;
@@ -334,6 +343,8 @@ public:
 private:
     std::vector<Enemy*> enemyOrder;
     bool enemyOrderStale = true;
+    EnemyBodyIndex enemyBodies;
+    std::vector<uint32_t> allEnemiesAfter;
 
     void resetBattleCounters();
     void loadHeroSlots();

@@ -314,21 +314,28 @@ float Bullet::checkCrossGround(Bullet* b, float x, float y) { return checkCrossG
 
 void Bullet::checkCrossBulletEnemy(Bullet* b) {
     if (!b || !solver) return;
-    // The shot keeps its shape through the pass, and most enemies lie far from it: those are
-    // passed over on their bounds before the exact test.
+    // The shot keeps its shape through the pass; only the enemies near it are tested.
     const CollisionEllipse shot = b->hitEllipse(b);
     StageSolver* battle = solver;
     const std::vector<Enemy*>& enemies = battle->enemiesInOrder();
-    for (size_t i = 0; i < enemies.size(); ++i) {
-        Enemy* enemy = enemies[i];
-        if (!enemy->alive) continue;
-        if (ellipsesSurelyApart(shot, enemy->getCollideCheckBody())) continue;
-        // The overlap first: few enemies pass it, so the hit list is walked only for those.
-        if (b->checkCrossBullet(b, enemy) < 0.0f || b->checkEnemyList(enemy)) continue;
-        b->hitEnemy(enemy);
-        b->addEnemyList(enemy);
-        // A hit may have added enemies at the list's end: they are met later in this pass.
-        battle->enemiesInOrder();
+    int after = -1;
+    for (bool hit = true; hit;) {
+        hit = false;
+        for (uint32_t i : battle->enemiesNear(shot, after)) {
+            Enemy* enemy = enemies[i];
+            after = static_cast<int>(i);
+            if (!enemy->alive) continue;
+            if (ellipsesSurelyApart(shot, enemy->getCollideCheckBody())) continue;
+            // The overlap first: few enemies pass it, so the hit list is walked only for those.
+            if (b->checkCrossBullet(b, enemy) < 0.0f || b->checkEnemyList(enemy)) continue;
+            b->hitEnemy(enemy);
+            b->addEnemyList(enemy);
+            // The hit may have moved, resized, added or killed enemies: the pass goes on over
+            // the enemies after this one as they are now (added ones come at the array's end).
+            battle->enemiesInOrder();
+            hit = true;
+            break;
+        }
     }
 }
 
