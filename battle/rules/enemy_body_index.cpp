@@ -40,9 +40,11 @@ bool EnemyBodyIndex::cellsOf(const CollisionEllipse& shape, CellRange& range) {
 void EnemyBodyIndex::follow(const std::vector<Enemy*>& order) {
     order_ = &order;
     pending_ = true;
+    ++changes_;
 }
 
 void EnemyBodyIndex::clear() {
+    ++changes_;
     order_ = nullptr;
     pending_ = false;
     members_.clear();
@@ -55,7 +57,9 @@ void EnemyBodyIndex::bodyChanged(const Enemy* enemy) {
     const int slot = enemy->bodySlot;
     if (slot < 0 || static_cast<size_t>(slot) >= members_.size()) return;
     Member& member = members_[static_cast<size_t>(slot)];
-    if (member.enemy != enemy || member.marked) return;
+    if (member.enemy != enemy) return;
+    ++changes_;
+    if (member.marked) return;
     member.marked = true;
     marked_.push_back(static_cast<uint32_t>(slot));
 }

@@ -31,6 +31,9 @@ public:
     // The member's body changed; ignored for an enemy that is not a member now.
     void bodyChanged(const Enemy* enemy);
 
+    // Moves at every follow and at every change told of a member's body.
+    uint64_t changeCount() const { return changes_; }
+
     // The positions in the order, ascending and above `after` (-1 for all), of the members that
     // `shape` may meet: every member for which ellipsesSurelyApart(shape, body) is false is among
     // them. Valid until the next call.
@@ -69,4 +72,5 @@ private:
     std::vector<uint32_t> marked_;
     std::vector<uint32_t> found_;
     uint32_t query_ = 0;
+    uint64_t changes_ = 0;
 };

@@ -316,27 +316,15 @@ void Bullet::checkCrossBulletEnemy(Bullet* b) {
     if (!b || !solver) return;
     // The shot keeps its shape through the pass; only the enemies near it are tested.
     const CollisionEllipse shot = b->hitEllipse(b);
-    StageSolver* battle = solver;
-    const std::vector<Enemy*>& enemies = battle->enemiesInOrder();
-    int after = -1;
-    for (bool hit = true; hit;) {
-        hit = false;
-        for (uint32_t i : battle->enemiesNear(shot, after)) {
-            Enemy* enemy = enemies[i];
-            after = static_cast<int>(i);
-            if (!enemy->alive) continue;
-            if (ellipsesSurelyApart(shot, enemy->getCollideCheckBody())) continue;
-            // The overlap first: few enemies pass it, so the hit list is walked only for those.
-            if (b->checkCrossBullet(b, enemy) < 0.0f || b->checkEnemyList(enemy)) continue;
-            b->hitEnemy(enemy);
-            b->addEnemyList(enemy);
-            // The hit may have moved, resized, added or killed enemies: the pass goes on over
-            // the enemies after this one as they are now (added ones come at the array's end).
-            battle->enemiesInOrder();
-            hit = true;
-            break;
-        }
-    }
+    solver->forEnemiesNear(shot, [&](Enemy* enemy) {
+        if (!enemy->alive) return false;
+        if (ellipsesSurelyApart(shot, enemy->getCollideCheckBody())) return false;
+        // The overlap first: few enemies pass it, so the hit list is walked only for those.
+        if (b->checkCrossBullet(b, enemy) < 0.0f || b->checkEnemyList(enemy)) return false;
+        b->hitEnemy(enemy);
+        b->addEnemyList(enemy);
+        return true;
+    });
 }
 
 bool Bullet::checkEnemyList(Enemy* enemy) const {
