@@ -99,6 +99,7 @@ StageSolver::~StageSolver() {
     std::list<Enemy*> enemies;
     enemies.swap(enemyList);
     enemyListChanged();
+    enemyBodies.clear();
     enemies.splice(enemies.end(), enemyDieList);
     for (Enemy* enemy : enemies) {
         enemy->solver = nullptr;
@@ -491,8 +492,18 @@ const std::vector<Enemy*>& StageSolver::enemiesInOrder() {
         (!enemyList.empty() && (enemyOrder.front() != enemyList.front() || enemyOrder.back() != enemyList.back()))) {
         enemyOrder.assign(enemyList.begin(), enemyList.end());
         enemyOrderStale = false;
+        enemyBodies.follow(enemyOrder);
     }
     return enemyOrder;
+}
+
+const std::vector<uint32_t>& StageSolver::enemiesNear(const CollisionEllipse& shape, int after) {
+    ++enemiesNearAnswers;
+    if (useEnemyBodyIndex) return enemyBodies.candidates(shape, after);
+    allEnemiesAfter.clear();
+    for (size_t i = static_cast<size_t>(after + 1); i < enemyOrder.size(); ++i)
+        allEnemiesAfter.push_back(static_cast<uint32_t>(i));
+    return allEnemiesAfter;
 }
 
 void StageSolver::onTimerTower(float dt) {

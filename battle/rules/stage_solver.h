@@ -19,7 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "battle/rules/collision_shapes.h"
 #include "battle/rules/ellipse_collision_test.h"
+#include "battle/rules/enemy_body_index.h"
 #include "battle/rules/enemy_route_display.h"
 #include "battle/rules/paht_finder.h"
 #include "battle/rules/path_map.h"
@@ -244,6 +246,35 @@ public:
     // may add enemies asks again after each such call: the list only grows at its end then.
     const std::vector<Enemy*>& enemiesInOrder();
     void enemyListChanged() { enemyOrderStale = true; }
+    // The positions in enemiesInOrder(), ascending and above `after` (-1 for all), of the
+    // enemies `shape` may meet: every enemy the shape's ellipsesSurelyApart test does not reject
+    // (see EnemyBodyIndex). Valid until the next call; ask enemiesInOrder() first.
+    const std::vector<uint32_t>& enemiesNear(const CollisionEllipse& shape, int after);
+    void enemyBodyChanged(const Enemy* enemy) { enemyBodies.bodyChanged(enemy); }
+    // Walks the enemies `shape` may meet, in the solver's order: hits(enemy) tests one and
+    // answers whether it hit. A hit may move, resize, add or kill enemies, so the walk then goes
+    // on over the enemies after that one as they are now (added ones come at the array's end);
+    // when nothing changed it goes on over the answer it holds.
+    template <class Hits>
+    void forEnemiesNear(const CollisionEllipse& shape, Hits hits) {
+        const std::vector<Enemy*>& order = enemiesInOrder();
+        const std::vector<uint32_t>* near = &enemiesNear(shape, -1);
+        uint64_t stamp = enemiesNearStamp();
+        for (size_t k = 0; k < near->size(); ++k) {
+            const uint32_t i = (*near)[k];
+            if (!hits(order[i])) continue;
+            enemiesInOrder();
+            if (enemiesNearStamp() == stamp) continue;
+            near = &enemiesNear(shape, static_cast<int>(i));
+            stamp = enemiesNearStamp();
+            k = static_cast<size_t>(-1);
+        }
+    }
+    // Off: enemiesNear answers every enemy after `after` (the passes then test them all).
+    bool useEnemyBodyIndex = true;
+    // Moves whenever enemiesNear answers or a body or the array changes: the answer held is
+    // still the answer while it stays.
+    uint64_t enemiesNearStamp() const { return enemiesNearAnswers + enemyBodies.changeCount(); }
     std::list<Enemy*> enemyRemoveList;
     std::list<Enemy*> enemyDieList;
     std::list<Tower*> towerList;
@@ -334,6 +365,9 @@ public:
 private:
     std::vector<Enemy*> enemyOrder;
     bool enemyOrderStale = true;
+    EnemyBodyIndex enemyBodies;
+    std::vector<uint32_t> allEnemiesAfter;
+    uint64_t enemiesNearAnswers = 0;
 
     void resetBattleCounters();
     void loadHeroSlots();

@@ -347,14 +347,10 @@ void StageSolver::effectBullet(Bullet* bullet, float x, float y, BulletData* dat
     const int range = data->b_effectrange;
     const bool heroShot = bullet && bullet->heroShot;
     const CollisionEllipse area = groundEllipse(engine::Vec2(x, y), static_cast<float>(range));
-    // A hit may add enemies at the list's end: the array follows after each hit, and the pass
-    // meets them too.
-    enemiesInOrder();
-    for (size_t i = 0; i < enemyOrder.size(); ++i) {
-        Enemy* enemy = enemyOrder[i];
-        if (ellipsesSurelyApart(area, enemy->getCollideCheckBody())) continue;
+    forEnemiesNear(area, [&](Enemy* enemy) {
+        if (ellipsesSurelyApart(area, enemy->getCollideCheckBody())) return false;
         const float depth = checkCrossEnemyGroundExplode(x, y, static_cast<float>(range), enemy);
-        if (depth < 0.0f) continue;
+        if (depth < 0.0f) return false;
         const float f = splashFactor(depth, range);
         if (heroShot) {
             enemy->setSubHeroBulletDamage(data);
@@ -362,23 +358,21 @@ void StageSolver::effectBullet(Bullet* bullet, float x, float y, BulletData* dat
             enemy->setSubBulletDamage(data);
         }
         enemy->setDamage(bullet, data, 0.5f + 0.5f * f);
-        enemiesInOrder();
-    }
+        return true;
+    });
 }
 
 void StageSolver::effecSkill(float x, float y, Skill* skill, bool damage, bool sideEffect) {
     if (!skill) return;
     const float range = skill->skillRecord.skill_range;
     const CollisionEllipse area = groundEllipse(engine::Vec2(x, y), range);
-    enemiesInOrder();
-    for (size_t i = 0; i < enemyOrder.size(); ++i) {
-        Enemy* enemy = enemyOrder[i];
-        if (ellipsesSurelyApart(area, enemy->getCollideCheckBody())) continue;
-        if (checkCrossEnemyGroundExplode(x, y, range, enemy) < 0.0f) continue;
+    forEnemiesNear(area, [&](Enemy* enemy) {
+        if (ellipsesSurelyApart(area, enemy->getCollideCheckBody())) return false;
+        if (checkCrossEnemyGroundExplode(x, y, range, enemy) < 0.0f) return false;
         if (sideEffect) enemy->setSubSkillDamage(skill);
         if (damage) enemy->setDamage(skill, &skill->skillRecord, 1.0f);
-        enemiesInOrder();
-    }
+        return true;
+    });
 }
 
 void StageSolver::addBulletHitEffect(Enemy* enemy, int towerKind, bool flag) {

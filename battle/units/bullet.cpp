@@ -314,22 +314,17 @@ float Bullet::checkCrossGround(Bullet* b, float x, float y) { return checkCrossG
 
 void Bullet::checkCrossBulletEnemy(Bullet* b) {
     if (!b || !solver) return;
-    // The shot keeps its shape through the pass, and most enemies lie far from it: those are
-    // passed over on their bounds before the exact test.
+    // The shot keeps its shape through the pass; only the enemies near it are tested.
     const CollisionEllipse shot = b->hitEllipse(b);
-    StageSolver* battle = solver;
-    const std::vector<Enemy*>& enemies = battle->enemiesInOrder();
-    for (size_t i = 0; i < enemies.size(); ++i) {
-        Enemy* enemy = enemies[i];
-        if (!enemy->alive) continue;
-        if (ellipsesSurelyApart(shot, enemy->getCollideCheckBody())) continue;
+    solver->forEnemiesNear(shot, [&](Enemy* enemy) {
+        if (!enemy->alive) return false;
+        if (ellipsesSurelyApart(shot, enemy->getCollideCheckBody())) return false;
         // The overlap first: few enemies pass it, so the hit list is walked only for those.
-        if (b->checkCrossBullet(b, enemy) < 0.0f || b->checkEnemyList(enemy)) continue;
+        if (b->checkCrossBullet(b, enemy) < 0.0f || b->checkEnemyList(enemy)) return false;
         b->hitEnemy(enemy);
         b->addEnemyList(enemy);
-        // A hit may have added enemies at the list's end: they are met later in this pass.
-        battle->enemiesInOrder();
-    }
+        return true;
+    });
 }
 
 bool Bullet::checkEnemyList(Enemy* enemy) const {

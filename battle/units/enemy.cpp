@@ -8,6 +8,7 @@
 #include "battle/rules/stage_data.h"
 #include "battle/rules/stage_solver.h"
 #include "battle/scene/play_scene.h"
+#include "battle/units/enemy_picture.h"
 #include "gamedata/enemy_data.h"
 #include "gamedata/enemy_defense_data.h"
 #include "gamedata/enemy_kind.h"
@@ -98,6 +99,7 @@ Enemy::~Enemy() {
         solver->refreshEnemyMainTargetInfo();
     }
     for (int number = 0; number < kAnimationCount; ++number) setAnimation(number, nullptr);
+    if (ownPicture) static_cast<EnemyPicture*>(ownPicture)->forgetOwner();
     if (sprite) {
         sprite->removeFromParent();
         sprite->release();
@@ -130,6 +132,7 @@ void Enemy::init(int kind_, int side, StageSolver* solver_, SquadData* squad, _S
         if (spriteData->enemy_rect_y == -1.0f) collideRect.origin.y = 0.0f;
         if (spriteData->enemy_rect_w == -1.0f) collideRect.size.width = size.width;
         if (spriteData->enemy_rect_h == -1.0f) collideRect.size.height = size.height;
+        bodyChanged();
     }
     initSpriteHP();
     initData(side);
@@ -139,7 +142,8 @@ void Enemy::init(int kind_, int side, StageSolver* solver_, SquadData* squad, _S
 }
 
 void Enemy::initSprite() {
-    sprite = CCTouchSprite::createWithSpriteFrameName(nullptr, nullptr, nullptr, this, &Enemy::OnClick_enemy);
+    sprite = EnemyPicture::create(this);
+    ownPicture = sprite;
     if (!sprite) return;
     sprite->retain();
     sprite->setCascadeOpacityEnabled(false);
@@ -536,6 +540,10 @@ void Enemy::setMainTarget(bool on) {
 }
 
 // --- queries -----------------------------------------------------------------------------------
+
+void Enemy::bodyChanged() {
+    if (solver) solver->enemyBodyChanged(this);
+}
 
 engine::Vec2 Enemy::getBasePointCenter() {
     if (sprite) {

@@ -193,6 +193,11 @@ public:
     CollisionEllipse getCollideCheckBody() const {
         return boxEllipse(getCollideCheckCenter(), getCollideCheckWidth(), getCollideCheckHeight());
     }
+    // Tells the solver's body index that the body changed: the picture's position or size, or
+    // collideRect (whoever sets it calls this).
+    void bodyChanged();
+    // Whether every change of the body is told: the picture is the enemy's own EnemyPicture.
+    bool bodyWatched() const { return ownPicture && ownPicture == sprite; }
     // The foot point (cached in basePoint).
     engine::Vec2 getBasePointCenter();
     int getTotalPathIndex() const { return totalPathIndex; }
@@ -296,6 +301,9 @@ public:
     engine::Vec2 basePoint;
     engine::Vec2 footOffset;
     bool mainTarget = false;
+    // The enemy's place in the solver's body index (-1 before it is first indexed).
+    int bodySlot = -1;
+    CCTouchSprite* ownPicture = nullptr;  // the sprite, an EnemyPicture, when the enemy made it
     // The larger members a step does not read, kept behind those it does so that a step over
     // hundreds of enemies touches fewer cache lines of each.
     std::array<int, 8> entranceChoice{};  // per facing: 0 front, 1 left, 2 right

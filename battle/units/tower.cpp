@@ -444,10 +444,13 @@ void Tower::trigger(float threshold) {
     std::vector<float>& primaryDepth = lease.lists().primaryDepth;
     std::vector<float>& secondaryDepth = lease.lists().secondaryDepth;
     Enemy* mainTarget = nullptr;
-    // Most enemies lie far outside the range: they are passed over on their bounds first.
+    // Most enemies lie far outside the range: only those near it are tested, and those on their
+    // bounds first.
     const CollisionEllipse range = groundEllipse(getCollideCheckCenter(), getCollideCheckWidth());
-    // Nothing in this pass adds or removes enemies.
-    for (Enemy* enemy : solver->enemiesInOrder()) {
+    // Nothing in this pass adds, removes or moves enemies.
+    const std::vector<Enemy*>& enemies = solver->enemiesInOrder();
+    for (uint32_t i : solver->enemiesNear(range, -1)) {
+        Enemy* enemy = enemies[i];
         const int type = enemy->enemyData ? enemy->enemyData->enemy_type : -1;
         if ((data->t_type & type) < 1 || enemy->invisible) continue;
         if (ellipsesSurelyApart(range, enemy->getCollideCheckBody())) continue;

@@ -183,6 +183,7 @@ protected:
             return battle;
         }
         StageSolver* s = scene->stageSolver;
+        s->useEnemyBodyIndex = withBodyIndex;
         s->startGame();
         if (plan.life > 0.0f) s->stageData->setLife(plan.life);
         engine::Scene* root = engine::Scene::create();
@@ -236,6 +237,7 @@ protected:
     }
 
     engine::Director* director = nullptr;
+    bool withBodyIndex = true;
 };
 
 // Towers on four bases of the first stage next to the enemies' routes (easy: three tiers a
@@ -313,6 +315,34 @@ TEST_F(WholeStageTest, EveryWaveOfTheBossStageComesAndEndsTheSameWayTwice) {
     EXPECT_EQ(first.enemyKinds.count(enemy_kind_necromancer), 1u);
     EXPECT_LT(first.life, plan.life) << "enemies came through";
     EXPECT_EQ(firstDifference(first, again), -1);
+}
+
+// The enemy body index only spares tests: without it the passes test every enemy, and every
+// frame's record stays the same, in a defended battle at either speed and on the boss stage
+// (whose necromancers add enemies and whose deaths change picture sizes in the middle of passes).
+TEST_F(WholeStageTest, TheEnemyBodyIndexChangesNoFrame) {
+    const Plan plan = defence();
+    for (int speed : {0, 1}) {
+        SCOPED_TRACE(speed == 0 ? "normal speed" : "speed 1.5");
+        withBodyIndex = true;
+        const Battle indexed = play(0, 0, speed, plan, 4242);
+        withBodyIndex = false;
+        const Battle everyEnemy = play(0, 0, speed, plan, 4242);
+        EXPECT_GT(indexed.kills, 0);
+        EXPECT_EQ(firstDifference(indexed, everyEnemy), -1);
+    }
+    Plan boss;
+    boss.castSkills = true;
+    boss.life = 10000.0f;
+    boss.callEarly = true;
+    boss.orders = {{5, tower_kind_archer}, {3, tower_kind_bomb}, {1, tower_kind_magician},
+                   {0, tower_kind_cold},   {5, tower_kind_bowman}, {3, tower_kind_midbomb}};
+    withBodyIndex = true;
+    const Battle indexed = play(9, 0, 0, boss, 99);
+    withBodyIndex = false;
+    const Battle everyEnemy = play(9, 0, 0, boss, 99);
+    EXPECT_EQ(indexed.won, 1);
+    EXPECT_EQ(firstDifference(indexed, everyEnemy), -1);
 }
 
 // The same battle won at either speed, every order carried out.
