@@ -255,6 +255,23 @@ TEST_F(UpgradeHeroTest, AnUnlockPaysThePriceMarksTheHeroOwnedAndEquipsItInTheFir
     }
 }
 
+// The price table comes from the server: a price below zero is read as 0, never as a gift.
+TEST_F(UpgradeHeroTest, APriceBelowZeroCostsNothingAndGivesNothing) {
+    VarList* vars = VarList::getInstance();
+    const int price = vars->getHero_ItemKindAndPrice(1, 4);
+    vars->setHero_ItemKindAndPrice(1, 4, -50);
+    save().setAppData(SaveData::kWallet, 1, 20);
+    UpgradeScene* screen = open();
+    ASSERT_NE(screen, nullptr);
+    select(screen, 4);
+    EXPECT_EQ(labelText(screen->specialPriceLabel), "0");
+    tap(screen->specialUnlockBtn);
+    vars->setHero_ItemKindAndPrice(1, 4, price);
+    EXPECT_EQ(save().getAppData(SaveData::kHeroOwned, 4), 1.0f);
+    EXPECT_EQ(store_test::rubiesOf(*savedOnDisk()), 20);
+    EXPECT_EQ(spendEvent()["params"][2]["value"].asInt(), 0);
+}
+
 TEST_F(UpgradeHeroTest, TooLittleBalanceChangesNothingAndTheMessagesOkOpensTheShopAtItsTab) {
     const struct {
         int hero;
