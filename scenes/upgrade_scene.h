@@ -131,6 +131,35 @@ public:
     // Redraws the hero-tower slot shown at the index.
     void refreshSpecialUpInfoAttatch(int slot);
 
+    // The hero-tower tab (upgrade_scene_hero.cpp). Hero h (0-8) is tower kind 20 + h; the save
+    // keeps (3, h) owned, (11, h) trial copies and (4, 0-2) the hero in each equip slot (-1
+    // empty; a value outside 0-8 reads as empty).
+    static constexpr int kHeroCount = 9;
+    static constexpr int kHeroSlotCount = 3;
+    // Selects hero h: the check mark over its entry, the action button and the detail panel.
+    void setSpecialSelectIndex(int hero);
+    // The action button (unlock, equip or remove) of the selected hero, then its detail panel.
+    void refreshSpecialUpInfo();
+    void refreshSpecialUpDetailInfo();
+    // Takes the picture off an equip slot.
+    void refreshSpecialUpInfoRemove(int slot);
+    // The selected hero's entry in colour and without its lock once it is available.
+    void refreshSpecialUpInfoIndex();
+    // The text key of a reload time's speed class, compared in double precision.
+    static const char* specialSpeedKey(float reloadSeconds);
+    // Where the tutorial's hole over hero tower 5's entry lies, in world space.
+    engine::Vec2 specialTutorHeroPosition() const;
+    bool onClick_specialSelectBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                  bool inside);
+    bool onClick_specialAttachedSelectBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                          bool inside);
+    bool onClick_specialEquipBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                 bool inside);
+    bool onClick_specialRemoveBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                  bool inside);
+    bool onClick_specialUnlockBtn(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                  bool inside);
+
     bool shopCreated = false;
     ShopScene* shopLayer = nullptr;  // retained by the screen once made; the destructor releases it
     int tapIndex = kNoTab;
@@ -279,6 +308,28 @@ public:
 
     // (tabs: the tower tab's and the skill tab's nodes, rows, tier buttons, upgrade and
     // finish-now buttons, time labels, gauges and detail panels go here)
+
+    engine::Node* specialListPanel = nullptr;
+    engine::Node* specialInfoPanel = nullptr;
+    engine::Node* specialInfoTitleBack = nullptr;
+    engine::Label* specialInfoTitle = nullptr;
+    // The three action buttons share one place; the unlock button, added last, takes a tap first.
+    CCTouchSprite* specialEquipBtn = nullptr;
+    CCTouchSprite* specialRemoveBtn = nullptr;
+    CCTouchSprite* specialUnlockBtn = nullptr;
+    CCTiledSprite* specialPriceIcon = nullptr;  // frame 0 gold, 1 rubies
+    engine::Label* specialPriceLabel = nullptr;
+    CCTouchSprite* specialSlotBtn[kHeroSlotCount] = {};
+    CCTouchSprite* specialListBtn[kHeroCount] = {};
+    engine::Node* specialSelectMark = nullptr;
+    engine::Node* specialPictureHolder = nullptr;  // the selected hero's picture as its only child
+    engine::Node* specialAttackIcon = nullptr;
+    engine::Label* specialAttackLabel = nullptr;
+    engine::Node* specialRangeIcon = nullptr;
+    engine::Label* specialRangeLabel = nullptr;
+    engine::Node* specialSpeedIcon = nullptr;
+    engine::Label* specialSpeedLabel = nullptr;
+    engine::Label* specialInfoDescLabel = nullptr;
 
     // (hero tab: the hero-tower tab's list, slots and detail nodes go here)
 

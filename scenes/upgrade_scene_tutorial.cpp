@@ -126,7 +126,7 @@ void UpgradeScene::buildTutorial() {
     addHole(tutorStencil, "upgrade/upgrade_skill0.webp", engine::Vec2(439.0f, 572.0f), "skill");
     addHole(tutorStencil, "upgrade/upgrade_f1.webp", tierWorldPosition(skillTab, kFireFirstTierEntry), "fireball");
     addHole(tutorStencil, "upgrade/upgrade_special0.webp", engine::Vec2(629.0f, 572.0f), "hero");
-    addHole(tutorStencil, "upgrade/special_list.webp", engine::Vec2(0.0f, 0.0f), "herotower1");
+    addHole(tutorStencil, "upgrade/special_list.webp", specialTutorHeroPosition(), "herotower1");
     addHole(tutorStencil, "upgrade/button.webp", engine::Vec2(977.0f, 129.0f), "equip");
 }
 
