@@ -26,7 +26,10 @@ GdprPopLayer* GdprPopLayer::create() { return engine::createAutoreleased<GdprPop
 
 GdprPopLayer::~GdprPopLayer() {
     // Only a target that still holds a reference: one at zero is inside its own destructor.
-    if (!closed && noFunc.isSet() && noFunc.target->getReferenceCount() > 0) noFunc.run();
+    // A target that is an ancestor is not held: once the dialog has left the tree with its owner,
+    // that target may already be freed (the dialog outlives it by a pending autorelease).
+    const bool targetMayBeGone = leftWithOwner && !noFunc.held;
+    if (!closed && noFunc.isSet() && !targetMayBeGone && noFunc.target->getReferenceCount() > 0) noFunc.run();
     for (Slot* slot : {&yesFunc, &noFunc, &okFunc, &extraFunc, &hideFunc}) setSlot(*slot, nullptr, nullptr);
 }
 
@@ -63,8 +66,19 @@ bool GdprPopLayer::init() {
 
 void GdprPopLayer::onEnter() {
     VlLayer::onEnter();
+    leftWithOwner = false;
     // Now in its place in the tree: a target that opened it from above need not be held.
     for (Slot* slot : {&yesFunc, &noFunc, &okFunc, &extraFunc, &hideFunc}) holdTarget(*slot);
+}
+
+void GdprPopLayer::onExit() {
+    // Still on the owner's stack: the owner itself is leaving (torn down, or the app ending),
+    // not dropping the dialog, which takes it off the stack first.
+    if (VlLayer* owner = getOwnerLayer()) {
+        for (const _LayerData& entry : owner->getLayerStack())
+            if (entry.layer == this) leftWithOwner = true;
+    }
+    VlLayer::onExit();
 }
 
 // --- answer buttons ----------------------------------------------------------------------------

@@ -13,7 +13,8 @@
 // Once closed, the dialog ignores every button and the Back key, so a second press before the
 // removal cannot run an answer twice. A dialog destroyed without having been closed runs its no
 // callback, and only while that target still stands: a target whose reference count has fallen
-// to zero is inside its own destructor (a screen torn down with the dialog on it).
+// to zero is inside its own destructor (a screen torn down with the dialog on it), and a dialog
+// that left the scene with its owner reports nothing to a target it does not hold.
 //
 // The dialog holds a reference on each target that is not one of its ancestors, so every target
 // it may call outlives it; an ancestor is not held (it takes the dialog with it when it goes).
@@ -46,6 +47,7 @@ public:
     // without one (the dialog still works).
     bool init() override;
     void onEnter() override;
+    void onExit() override;
     void onKeyReleased(engine::KeyCode keyCode, engine::Event* event) override;
 
     // A button from the image file at (x, y) on the board whose click runs the slot's callback
@@ -95,6 +97,7 @@ private:
     engine::Sprite* board = nullptr;      // child of the layer
     CCTouchSprite* closeBtn = nullptr;    // child of the board
     bool closed = false;
+    bool leftWithOwner = false;  // left the running scene while still on its owner's stack
     Slot yesFunc;
     Slot noFunc;
     Slot okFunc;

@@ -194,6 +194,20 @@ TEST_F(GdprPopLayerTest, AnUnansweredDialogReportsNoOnlyToATargetThatStillStands
     run(0.05f);
     engine::ReleasePool::instance().drain();
     EXPECT_EQ(g_answers, Answers{});
+
+    // Opened and torn down with its screen before a frame has passed: the dialog outlives the
+    // screen by its pending autorelease, and still calls nothing.
+    g_answers = {};
+    engine::Scene* scene = engine::Scene::create();
+    scene->addChild(AnswerScreen::create());
+    screen = enter<AnswerScreen>(scene);
+    ASSERT_NE(screen, nullptr);
+    GdprPopLayer* late = GdprPopLayer::create();
+    ASSERT_NE(late, nullptr);
+    late->addNoBtn("gdpr/bt_no.webp", 500.0f, 130.0f, screen, &AnswerScreen::no);
+    screen->addLayer(late, true, 0);
+    engine::Director::getInstance()->end();
+    EXPECT_EQ(g_answers, Answers{});
 }
 
 }  // namespace
