@@ -9,6 +9,7 @@
 
 #include "host/host_run.h"
 #include "tests/host/host_launch.h"
+#include "tests/host/played_phone.h"
 
 namespace host {
 namespace {
@@ -43,6 +44,26 @@ TEST_F(ConsentLaunchTest, BackOnTheGateEndsTheRunAndTheNextLaunchAsksAgain) {
     EXPECT_LT(indexOf(kGate), indexOf("key back")) << all();
     EXPECT_LT(indexOf("scene none", indexOf("key back")), lines.size()) << all();
     EXPECT_EQ(indexOf(kLogo), lines.size()) << all();
+    EXPECT_EQ(lines.back(), "library unloaded") << all();
+
+    ASSERT_EQ(launch("wait 0.5\n", european), 0) << errors;
+    EXPECT_LT(indexOf(kGate), lines.size()) << all();
+    EXPECT_EQ(indexOf(kLogo), lines.size()) << all();
+}
+
+TEST_F(ConsentLaunchTest, AWithdrawalInTheMenuEndsTheRunAndTheGateAsksAgainAtTheNextLaunch) {
+    ASSERT_EQ(played_phone::prepare(writable.path(), {2, {}}, "DE"), "");
+    const auto european = [](HostOptions& options) { options.country = "DE"; };
+    ASSERT_EQ(launch("wait 0.5\ntap @gdpr_agree\n" + played_phone::roadToMenu() +
+                         "tap @menu_option\nwait 0.5\ntap @option_gdpr\nwait 0.5\ntap @gdpr_withdraw\nwait 0.5\n"
+                         "tap @gdpr_yes\nwait 1\ntap @menu_option\n",
+                     european),
+              0)
+        << errors;
+    EXPECT_EQ(errors, "") << "the lines after the end are not run";
+    const size_t yes = indexOf("tap @gdpr_yes");
+    EXPECT_LT(indexOf("scene Scene(MenuScene)"), yes) << all();
+    EXPECT_LT(indexOf("scene none", yes), lines.size()) << all();
     EXPECT_EQ(lines.back(), "library unloaded") << all();
 
     ASSERT_EQ(launch("wait 0.5\n", european), 0) << errors;

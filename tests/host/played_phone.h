@@ -48,8 +48,10 @@ inline void markPlayedBefore(SaveData& save, const PlayedBefore& played) {
 }
 
 // Fills `writableDir` (ending in '/') as a phone on which the app has run once, for 0.2 s, and
-// `played` was reached. Answers an empty string, or what went wrong.
-inline std::string prepare(const std::string& writableDir, const PlayedBefore& played) {
+// `played` was reached. Answers an empty string, or what went wrong. The phone reports `country`
+// (one of the consent list leaves the consent gate open and unanswered).
+inline std::string prepare(const std::string& writableDir, const PlayedBefore& played,
+                           const std::string& country = "US") {
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
@@ -59,6 +61,7 @@ inline std::string prepare(const std::string& writableDir, const PlayedBefore& p
         options.contentDir = GRENDMOOR_CONTENT_DIR;
         options.writableDir = writableDir;
         options.clock = "2026-03-01 08:00:00";
+        options.country = country;
         options.seconds = 0.2f;
         std::_Exit(host::runHost(options, out, errors));
     }
