@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/host_run.h"
 #include "tests/host/host_launch.h"
@@ -20,6 +22,13 @@ constexpr const char* kAgree = "scene Scene(AgreeScene)";
 constexpr const char* kGate = "scene Scene(GdprScene)";
 constexpr const char* kLogo = "scene Scene(Logo)";
 constexpr const char* kTitle = "scene Scene(TitleScene name=title_start)";
+
+TEST_F(ConsentLaunchTest, TheContentCheckNamesTheConsentScreensFiles) {
+    EXPECT_EQ(missingContent(GRENDMOOR_CONTENT_DIR), std::vector<std::string>{});
+    const std::vector<std::string> missing = missingContent(scratch.path());
+    for (const char* file : {"raw/agree_k.xml", "gfx/game/small/agree.plist", "gdpr/board.webp"})
+        EXPECT_NE(std::find(missing.begin(), missing.end(), file), missing.end()) << file;
+}
 
 TEST_F(ConsentLaunchTest, AnEuropeanPhoneGoesGateAgreeLogoOnceAndNotAgain) {
     const auto european = [](HostOptions& options) { options.country = "DE"; };
