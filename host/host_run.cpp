@@ -36,6 +36,8 @@ const char* const kStartupFiles[] = {
     "raw/gd_sk.dat", "raw/en_de.dat", "raw/en_sk.dat", "raw/en_en.dat", "raw/en_bo.dat", "raw/en_spr.dat",
     "raw/au_sq.dat", "raw/au_pl.dat", "raw/au_co_raw.dat", "raw/au_bt.dat", "raw/gd_evt.dat",
     "raw/stage_all.dat", "raw/map_all.dat", "raw/wave.dat", "raw/gd_obj.dat",
+    // The consent screens a first launch may open: the terms and their sheet, the gate's board.
+    "raw/agree_k.xml", "gfx/game/small/agree.plist", "gdpr/board.webp",
 };
 
 // The device clock runs on with virtual time from the moment it was set.

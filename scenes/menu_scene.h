@@ -162,6 +162,16 @@ public:
     // The gift box and the consent option.
     bool onClick_Event(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
     bool onClick_Gdpr(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    // The consent dialog's answers: keep (also Back), withdraw (asks again), the confirmation's
+    // yes (stores the withdrawal; input off 0.02 s later, the app ends 0.3 s after that) and no
+    // (also Back), and the description page.
+    void onClick_Agree();
+    void onClick_DisAgree();
+    void onClick_Gdpr_Notice_Yes();
+    void onClick_Gdpr_Notice_No();
+    void onClick_GdprDetailView();
+    void onDisAgreeStart();
+    void onDisAgreeEnd();
 
     // Tags of the map's pictures.
     static constexpr int kRoadTag = 1500;         // + road 0-23

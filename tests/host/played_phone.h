@@ -66,8 +66,10 @@ inline bool markFirstStorySeen(const std::string& writableDir) {
 }
 
 // Fills `writableDir` (ending in '/') as a phone on which the app has run once, for 0.2 s, and
-// `played` was reached. Answers an empty string, or what went wrong.
-inline std::string prepare(const std::string& writableDir, const PlayedBefore& played) {
+// `played` was reached. Answers an empty string, or what went wrong. The phone reports `country`
+// (one of the consent list leaves the consent gate open and unanswered).
+inline std::string prepare(const std::string& writableDir, const PlayedBefore& played,
+                           const std::string& country = "US") {
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
@@ -77,6 +79,7 @@ inline std::string prepare(const std::string& writableDir, const PlayedBefore& p
         options.contentDir = GRENDMOOR_CONTENT_DIR;
         options.writableDir = writableDir;
         options.clock = "2026-03-01 08:00:00";
+        options.country = country;
         options.seconds = 0.2f;
         const int code = host::runHost(options, out, errors);
         std::_Exit(code == 0 && markFirstStorySeen(writableDir) ? 0 : 1);

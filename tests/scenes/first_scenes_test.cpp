@@ -7,14 +7,21 @@
 #include "scenes/agree_scene.h"
 #include "scenes/gdpr_scene.h"
 #include "scenes/logo.h"
+#include "tests/scenes/front_end_fixture.h"
 
 namespace {
 
-TEST(FirstScenesTest, EachSceneHoldsOneFreshScreenWithInputOn) {
+// The first screens read the manager and the content as they are made.
+using FirstScenesTest = front_end_test::FrontEndTest;
+
+TEST_F(FirstScenesTest, EachSceneHoldsOneFreshScreenWithInputOn) {
     const struct {
         engine::Scene* (*make)();
         const char* type;
-    } cases[] = {{&AgreeScene::scene, "AgreeScene"}, {&GdprScene::scene, "GdprScene"}, {&Logo::scene, "Logo"}};
+        bool dialogOnTop;  // the gate's input is its dialog's
+    } cases[] = {{&AgreeScene::scene, "AgreeScene", false},
+                 {&GdprScene::scene, "GdprScene", true},
+                 {&Logo::scene, "Logo", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
         engine::Scene* first = c.make();
@@ -26,8 +33,14 @@ TEST(FirstScenesTest, EachSceneHoldsOneFreshScreenWithInputOn) {
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(std::string(screen->typeName()), c.type);
         EXPECT_NE(screen, second->getChildren().at(0));
-        EXPECT_TRUE(screen->getTouchListener()->isEnabled());
-        EXPECT_TRUE(screen->getKeyboardListener()->isEnabled());
+        VlLayer* input = screen;
+        if (c.dialogOnTop) {
+            ASSERT_EQ(screen->getLayerStack().size(), 1u);
+            input = screen->getLayerStack().back().layer;
+            EXPECT_FALSE(screen->getTouchListener()->isEnabled());
+        }
+        EXPECT_TRUE(input->getTouchListener()->isEnabled());
+        EXPECT_TRUE(input->getKeyboardListener()->isEnabled());
     }
     engine::ReleasePool::instance().drain();
 }
