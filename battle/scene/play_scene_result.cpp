@@ -384,7 +384,7 @@ bool PlayScene::onClick_RewardPop(engine::Ref* sender, engine::Touch* touch, tag
 }
 
 void PlayScene::onClickReward() {
-    ::showRewardVideo();
+    if (AppManager* manager = appManager()) manager->requestRewardVideo();
     onChangeState(false);
 }
 
