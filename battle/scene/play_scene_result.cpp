@@ -341,6 +341,7 @@ void PlayScene::buildRewardVideoButton() {
     rewardVideoButton->setSelectedImageAutoCreate();
     rewardVideoButton->setDisabledImageAutoCreate();
     rewardVideoButton->setPosition(engine::Vec2(190.0f, 98.0f));
+    rewardVideoButton->setName("result_video");
     resultLayer->addChild(rewardVideoButton);
     if (AppManager* manager = appManager()) {
         skeleton::SkeletonAnimation* animation =
