@@ -354,22 +354,37 @@ public:
     // The 13 store product ids in price order.
     static const std::vector<std::string>& shopProductIds();
 
+    // Each video asked for pays one reward: the Java side may report a watched video twice,
+    // and a report nobody asked for pays nothing. One video shows at a time, so a new ask
+    // replaces one that was never reported.
+    int32_t openVideoRequests = 0;
+    // Shows a rewarded video (the Java side) and opens its request.
+    void requestRewardVideo();
     // A rewarded video watched while no screen listens is kept here instead of being lost;
-    // the next screen that shows rewards takes it.
+    // the next screen that shows rewards takes it. Kept as reports and their summed amounts:
+    // screens pay a fixed amount per video.
     int32_t pendingVideoReward = 0;
-    // Forwards to rewardListener, or adds to pendingVideoReward when none is set.
+    int32_t pendingVideoRewardCount = 0;
+    // With an open request: closes it and forwards to rewardListener, or keeps the reward when
+    // none is set. Without one: nothing.
     void deliverVideoReward(int amount);
-    // Answers the kept total and clears it.
+    // Answers the kept total and clears what is kept.
     int32_t takePendingVideoReward();
+    // Answers how many watched videos are kept and clears what is kept.
+    int32_t takePendingVideoRewardCount();
     // ---- end of game-service message channel ------------------------------------------------
 
     // ---- Reward and coupon server calls (app_manager_server.cpp) ----------------------------
     // Where the game-data server is. Process-wide settings (main thread); the defaults are the
     // shipped server. Tests point them at a local server.
-    static constexpr const char* kGameDataServerScheme = "http";
+    static constexpr const char* kGameDataServerScheme = "https";
     static constexpr const char* kGameDataServerHost = "gamedata.grendmoor.net";
     static constexpr int kGameDataServerPort = 33364;
     static void setGameDataServer(const std::string& scheme, const std::string& host, int port);
+    // Connect and idle limits of the door and coupon requests, in seconds, so that a server that
+    // never answers still ends its request.
+    static constexpr int kGameDataServerTimeoutSeconds = 10;
+    static void setGameDataServerTimeout(int seconds);
     static std::string gameDataServerUrl(const std::string& path);
     static constexpr const char* kDoorRewardPath = "/VelotanGameData/GameReward.aspx";
     static constexpr const char* kCouponCheckPath = "/VelotanGameData/CouponCheck.aspx";
@@ -392,19 +407,23 @@ public:
         if (!target || !method) return nullptr;
         return [target, method] { (target->*method)(); };
     }
+    // Each sends its request unless one of its kind is still in flight (then false, nothing
+    // changed); the mark clears when the request ends, answered, failed, timed out or dropped.
     template <class T>
-    void connectDoor(T* target, void (T::*method)()) { connectDoorWith(serverCallback(target, method)); }
+    bool connectDoor(T* target, void (T::*method)()) { return connectDoorWith(serverCallback(target, method)); }
     template <class T>
     void setVLDoorEndCallback(T* target, void (T::*method)()) { doorEndCallback = serverCallback(target, method); }
     template <class T>
-    void connectCoupon(T* target, void (T::*method)()) { connectCouponWith(serverCallback(target, method)); }
+    bool connectCoupon(T* target, void (T::*method)()) { return connectCouponWith(serverCallback(target, method)); }
     template <class T>
     void setVLCouponEndCallback(T* target, void (T::*method)()) { couponEndCallback = serverCallback(target, method); }
     // What a leaving screen calls: setVLDoorEndCallback(nullptr, nullptr).
     void setVLDoorEndCallback(std::nullptr_t, std::nullptr_t) { doorEndCallback = nullptr; }
     void setVLCouponEndCallback(std::nullptr_t, std::nullptr_t) { couponEndCallback = nullptr; }
-    void connectDoorWith(std::function<void()> callback);
-    void connectCouponWith(std::function<void()> callback);
+    bool connectDoorWith(std::function<void()> callback);
+    bool connectCouponWith(std::function<void()> callback);
+    bool isDoorRequestPending() const { return !doorInFlight.expired(); }
+    bool isCouponRequestPending() const { return !couponInFlight.expired(); }
     // Completions, on the main thread.
     void connectDoorEnd(network::HttpClient* client, network::HttpResponse* response);
     void connectCouponEnd(network::HttpClient* client, network::HttpResponse* response);
@@ -421,6 +440,10 @@ public:
     std::function<void()> doorEndCallback;    // run once when a door reward was granted
     int32_t doorRewardAmount = 0;             // rubies of the last door reward
     std::function<void()> couponEndCallback;  // run once when a coupon answer was handled
+    // Alive while a request of the kind is in flight: its completion holds the only owner, so a
+    // request the client drops (at the director's end) clears the mark too.
+    std::weak_ptr<void> doorInFlight;
+    std::weak_ptr<void> couponInFlight;
     std::string couponCode;                   // set by the menu's coupon field
     int32_t couponTier = -1;                  // 0-4, -1 none
     int32_t couponResult = 1;                 // 0 accepted, -1 slot used, else the server's error

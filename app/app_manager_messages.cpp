@@ -224,7 +224,14 @@ void AppManager::setItemPriceDataIos(const std::string& text) {
 
 // --- rewarded videos --------------------------------------------------------------------------
 
+void AppManager::requestRewardVideo() {
+    openVideoRequests = 1;
+    ::showRewardVideo();
+}
+
 void AppManager::deliverVideoReward(int amount) {
+    if (openVideoRequests <= 0) return;
+    --openVideoRequests;
     if (rewardListener) {
         rewardListener->onReward(amount);
         return;
@@ -233,10 +240,19 @@ void AppManager::deliverVideoReward(int amount) {
     const int64_t total = int64_t{pendingVideoReward} + amount;
     pendingVideoReward = static_cast<int32_t>(
         std::clamp<int64_t>(total, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    if (pendingVideoRewardCount < std::numeric_limits<int32_t>::max()) ++pendingVideoRewardCount;
 }
 
 int32_t AppManager::takePendingVideoReward() {
     const int32_t total = pendingVideoReward;
     pendingVideoReward = 0;
+    pendingVideoRewardCount = 0;
     return total;
+}
+
+int32_t AppManager::takePendingVideoRewardCount() {
+    const int32_t count = pendingVideoRewardCount;
+    pendingVideoReward = 0;
+    pendingVideoRewardCount = 0;
+    return count;
 }

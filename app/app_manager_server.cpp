@@ -1,14 +1,16 @@
 // The reward ("door") and coupon calls to the game-data server, and the SEED envelope.
 //
-// Both calls are fire-and-forget form posts; each kind keeps one completion callback that runs
-// once and is then cleared. Answers are checked before anything is granted: the server is
-// outside our control and the connection is plain HTTP.
+// Both calls are form posts, at most one of each kind in flight; each kind keeps one completion
+// callback that runs once and is then cleared. Answers are checked before anything is granted:
+// the server is outside our control. The shipped address is HTTPS with the certificate checked
+// (the client's default), since the answers grant rubies and VIP time.
 
 #include <json/value.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -29,6 +31,7 @@ struct ServerAddress {
     std::string scheme = AppManager::kGameDataServerScheme;
     std::string host = AppManager::kGameDataServerHost;
     int port = AppManager::kGameDataServerPort;
+    int timeoutSeconds = AppManager::kGameDataServerTimeoutSeconds;
 };
 
 ServerAddress& serverAddress() {
@@ -130,6 +133,8 @@ void AppManager::setGameDataServer(const std::string& scheme, const std::string&
     address.port = port;
 }
 
+void AppManager::setGameDataServerTimeout(int seconds) { serverAddress().timeoutSeconds = std::max(1, seconds); }
+
 std::string AppManager::gameDataServerUrl(const std::string& path) {
     const ServerAddress& address = serverAddress();
     return address.scheme + "://" + address.host + ":" + std::to_string(address.port) + path;
@@ -144,21 +149,35 @@ void AppManager::conSvrData(const std::string& url, const char* body, size_t len
     request->setResponseCallback(std::move(completion));
     request->setRequestData(body, body ? length : 0);
     checkNet();  // asked as on the phone; the answer changes nothing
-    network::HttpClient::getInstance()->send(request);
+    // The client's time-outs at send() apply to this request only; the others keep theirs.
+    network::HttpClient* client = network::HttpClient::getInstance();
+    const int connect = client->getTimeoutForConnect();
+    const int read = client->getTimeoutForRead();
+    client->setTimeoutForConnect(serverAddress().timeoutSeconds);
+    client->setTimeoutForRead(serverAddress().timeoutSeconds);
+    client->send(request);
+    client->setTimeoutForConnect(connect);
+    client->setTimeoutForRead(read);
     request->release();
 }
 
-void AppManager::connectDoorWith(std::function<void()> callback) {
+bool AppManager::connectDoorWith(std::function<void()> callback) {
+    // A second request could have the server grant the same gift twice.
+    if (isDoorRequestPending()) return false;
     doorEndCallback = std::move(callback);
+    auto inFlight = std::make_shared<int>(0);
+    doorInFlight = inFlight;
     const std::string body = "idx=" + formEncode(getUUID()) + "&gameid=" + kDoorGameId;
     conSvr(gameDataServerUrl(kDoorRewardPath), body.data(), body.size(),
-           [](network::HttpClient* client, network::HttpResponse* response) {
+           [inFlight](network::HttpClient* client, network::HttpResponse* response) {
                // The manager may be gone by the time a late answer arrives.
                if (AppManager* manager = AppManager::sharedAppManager()) manager->connectDoorEnd(client, response);
            });
+    return true;
 }
 
 void AppManager::connectDoorEnd(network::HttpClient*, network::HttpResponse* response) {
+    doorInFlight.reset();
     if (!response || !response->isSucceed()) return;
     const int32_t amount = doorRewardFromAnswer(response->getResponseDataString());
     // Nothing earned yet: the callback stays for a later answer.
@@ -170,16 +189,21 @@ void AppManager::connectDoorEnd(network::HttpClient*, network::HttpResponse* res
     runOnce(doorEndCallback);
 }
 
-void AppManager::connectCouponWith(std::function<void()> callback) {
+bool AppManager::connectCouponWith(std::function<void()> callback) {
+    if (isCouponRequestPending()) return false;
     couponEndCallback = std::move(callback);
+    auto inFlight = std::make_shared<int>(0);
+    couponInFlight = inFlight;
     const std::string body = "coupon=" + formEncode(couponCode);
     conSvr(gameDataServerUrl(kCouponCheckPath), body.data(), body.size(),
-           [](network::HttpClient* client, network::HttpResponse* response) {
+           [inFlight](network::HttpClient* client, network::HttpResponse* response) {
                if (AppManager* manager = AppManager::sharedAppManager()) manager->connectCouponEnd(client, response);
            });
+    return true;
 }
 
 void AppManager::connectCouponEnd(network::HttpClient*, network::HttpResponse* response) {
+    couponInFlight.reset();
     if (!response || !response->isSucceed()) return;
     const std::string answer = response->getResponseDataString();
     if (startsWithNoCase(answer, "OK")) {

@@ -206,6 +206,15 @@ void SaveData::setGrantedPayments(const std::vector<int32_t>& ids) {
     store_->SetVarInt32("SVDT_PAIDCNT", count);
 }
 
+// Stored as day + 1, so that a store without the record keeps no claim.
+int SaveData::getAttendanceClaim() const {
+    const int stored = store_->GetVarInt32("SVDT_ATTCLM");
+    return stored >= 1 && stored <= kAttendanceDays ? stored - 1 : -1;
+}
+void SaveData::setAttendanceClaim(int day) {
+    store_->SetVarInt32("SVDT_ATTCLM", day >= 0 && day < kAttendanceDays ? day + 1 : 0);
+}
+
 // Stored as hero + 1, so that a save without the record keeps no offer.
 int SaveData::getOfferedHero() const {
     const int stored = store_->GetVarInt32("SVDT_OFRHRO");
@@ -291,6 +300,11 @@ std::string SaveData::toJsonStr() const {
         }
     }
     out.endArray();
+    // Written only while a claim is kept: a save without one keeps the bytes earlier builds wrote.
+    if (getAttendanceClaim() >= 0) {
+        out.name("attclaim");
+        out.integer(getAttendanceClaim());
+    }
     out.name("attcnt");
     out.integer(getAttendanceCnt());
     out.name("breviewclicked");
@@ -442,6 +456,8 @@ void SaveData::takeOver(const Value& root, int64_t saveIdx) {
     setItemZeroTime(toInt64(member(root, "zerotime")));
     setLoginTime(toInt64(member(root, "logtime")));
     setAttendanceCnt(toInt32(member(root, "attcnt")));
+    // A save without the record keeps no claim.
+    setAttendanceClaim(toInt32(member(root, "attclaim"), -1));
     setReviewClicked(toBool(member(root, "breviewclicked")));
     setNotiGiftCnt(1, toInt32(member(root, "notiruby")));
     setNotiGiftCnt(2, toInt32(member(root, "notigold")));

@@ -101,6 +101,13 @@ public:
     void setLoginTime(int64_t ms);
     int getAttendanceCnt() const;
     void setAttendanceCnt(int count);
+    // The attendance day (0-27) whose reward this save holds while the day's taken mark in the
+    // save-info file may not have been written yet: the reward and this record go to the disk
+    // in one write, the mark after it. -1 when none is kept (also for a damaged value).
+    static constexpr int kAttendanceDays = 28;
+    int getAttendanceClaim() const;
+    // Outside 0-27: none kept.
+    void setAttendanceClaim(int day);
     // Kind 1 rubies, kind 2 gold.
     int getNotiGiftCnt(int kind) const;
     void setNotiGiftCnt(int kind, int count);

@@ -3,6 +3,8 @@
 
 #include "scenes/menu_scene.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "app/app_manager.h"
@@ -10,6 +12,7 @@
 #include "app/save_data.h"
 #include "app/save_info_data.h"
 #include "kit/calendar_time.h"
+#include "platform/engine/actions_interval.h"
 #include "platform/engine/label.h"
 #include "platform/engine/sprite.h"
 #include "platform/engine/touch.h"
@@ -21,6 +24,11 @@ AppManager* appManager() { return AppManager::sharedAppManager(); }
 
 // The attendance calendar's length: every 28th day starts it over.
 constexpr int kAttendanceDays = 28;
+
+// The gift box's cool-down flag, and the tag of the gift button's idle pulse.
+constexpr int kGiftBoxMain = SaveData::kGiftBox;
+constexpr int kGiftCoolDownSub = 1;
+constexpr int kGiftPulseTag = 7878;
 
 }  // namespace
 
@@ -74,6 +82,8 @@ void MenuScene::onEnter() {
     unschedule(&MenuScene::purchaseBuyTimer);
     schedule(&MenuScene::purchaseBuyTimer, 0.1f);
     if (!manager) return;
+    // Before the calendar moves on, so that a claim the save holds finds its own day.
+    settleAttendanceClaim();
     if (!manager->menuEntered && manager->checkLogIn()) {
         // The first menu entry of the run on a new day moves the attendance calendar on.
         SaveInfoData* info = manager->saveInfo.get();
@@ -106,6 +116,7 @@ void MenuScene::onEnterTransitionDidFinish() {
     if (!manager) return;
     manager->menuEntered = true;
     manager->rewardListener = this;
+    payKeptVideoRewards();
     ::getRewardVideoState();
     manager->setMainLayer(this);
 }
@@ -197,7 +208,44 @@ void MenuScene::refresh_ui() {
     if (vipTitle) vipTitle->setVisible(save->getVipEndTime() > 0);
 }
 
-void MenuScene::onTimer(float dt) { (void)dt; }
+void MenuScene::onTimer(float dt) {
+    (void)dt;
+    AppManager* manager = appManager();
+    if (!manager || !giftBtn) return;
+    SaveData& save = *manager->saveData;
+    const int state = static_cast<int>(save.getAppData(kGiftBoxMain, kGiftCoolDownSub));
+    if (state != 0 && state != 1) return;
+    if (state == 1) {
+        const int64_t now = manager->nowMs();
+        const int64_t elapsed = now - save.getItemZeroTime();
+        if (elapsed >= 0 && elapsed < AppManager::kItemZeroDelayMs) {
+            giftBtn->stopActionByTag(kGiftPulseTag);
+            const int64_t left = AppManager::kItemZeroDelayMs - elapsed;
+            const int minutes = static_cast<int>(left / 60'000);
+            const int seconds = static_cast<int>((left - int64_t{minutes} * 60'000) / 1'000);
+            if (giftTimeLabel) {
+                char text[32];
+                std::snprintf(text, sizeof text, "%d:%02d", minutes, seconds);
+                giftTimeLabel->setString(text);
+                giftTimeLabel->setVisible(true);
+            }
+            return;
+        }
+        // Run out, or started in the future (the clock was set back): the gift is ready again.
+        save.setItemZeroTime(now);
+        save.setAppData(kGiftBoxMain, kGiftCoolDownSub, 0.0f);
+        manager->saveSaveData();
+        AppManager::syncSavedGameData();
+    }
+    if (giftTimeLabel) giftTimeLabel->setVisible(false);
+    if (!giftBtn->getActionByTag(kGiftPulseTag)) {
+        engine::Action* pulse = engine::RepeatForever::create(
+            engine::Sequence::create(engine::ScaleTo::create(0.2f, 1.1f), engine::DelayTime::create(0.1f),
+                                     engine::ScaleTo::create(0.2f, 1.0f)));
+        pulse->setTag(kGiftPulseTag);
+        giftBtn->runAction(pulse);
+    }
+}
 
 void MenuScene::changeTouchEnable(float dt) {
     (void)dt;
@@ -219,7 +267,7 @@ void MenuScene::removeObject(engine::Node* node) {
 // --- rewarded video -------------------------------------------------------------------------------
 
 void MenuScene::onClickReward() {
-    ::showRewardVideo();
+    if (AppManager* manager = appManager()) manager->requestRewardVideo();
     onChangeState(false);
 }
 
@@ -232,7 +280,7 @@ void MenuScene::onReward(int amount) {
     AppManager* manager = appManager();
     if (!manager) return;
     SaveData* save = manager->saveData.get();
-    save->setAppData(0, 1, save->getAppData(0, 1) + 6.0f);
+    save->setAppData(0, 1, save->getAppData(0, 1) + static_cast<float>(kVideoRewardRubies));
     manager->saveSaveData();
     AppManager::syncSavedGameData();
     refresh_ui();

@@ -20,6 +20,7 @@
 #include "platform/engine/scene.h"
 #include "platform/engine/ui_edit_box.h"
 
+class CCTiledSprite;
 class ShopScene;
 class VLZoomScrollView;
 
@@ -83,6 +84,7 @@ public:
     void onReward(int amount) override;
     // Asks for a video and disables the button until the next availability report.
     void onClickReward();
+    static constexpr int kVideoRewardRubies = 6;
 
     // Game-service listener (the game-service panel).
     void onLoginSuccess() override;
@@ -147,6 +149,37 @@ public:
     void showCouponInput();
     void receivedGift();
     void receivedCoupon();
+    // The attendance panel: built once per menu from the calendar; a day's get button pays it
+    // once; the close button (also the book's) continues the entry pop-up chain after the
+    // attendance panel.
+    void createAttendancePop();
+    bool onClick_att_get(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_PopClose(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    // A day paid into the save whose taken mark the save-info file missed (the app stopped
+    // between the two writes) gets its mark; the save's record of it is cleared. Runs on menu
+    // entry before the calendar moves on.
+    static void settleAttendanceClaim();
+    // The gift box: the panel, the box (shows the gift the draw paid) and its closing.
+    void createEventPop();
+    bool onClick_GiftBox(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    void showCoolGiftContents();
+    void closeCoolgiftPop();
+    void OnClick_coolgift_get_fullad_timer(float dt);
+    // The gift table: kind (0 VIP days, 1 rubies, 2 gold) and amount for a draw 0-9999.
+    struct Gift {
+        int kind = 0;
+        int amount = 0;
+    };
+    static Gift giftForDraw(int draw);
+    // The coupon pop-up's field, its edit box's end button and its Ok answer.
+    bool OnClick_couponInput(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool OnClick_couponInputEnd(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                bool inside);
+    void couponSend();
+    // The Ok of the coupon and door-gift results: the pop-up closed, the chain runs again.
+    void rewardPopClose();
+    // Pays the videos watched while no screen listened, 6 rubies each.
+    void payKeptVideoRewards();
     // Game-service panel.
     void showGplus();
     void hideGplus();
@@ -320,6 +353,12 @@ public:
     // (chain: the entry pop-up chain's and the offers' state goes here)
 
     // --- rewards -------------------------------------------------------------------------------
+    CCTouchSprite* giftBoxBtn = nullptr;
+    engine::Sprite* giftHand = nullptr;
+    CCTiledSprite* giftRewardPic = nullptr;
+    engine::Label* giftRewardLabel = nullptr;
+    // The attendance panel's day cells, 0-27 (null where a picture was missing).
+    std::vector<engine::Node*> attendanceCells;
     // (rewards: the attendance panel's, gift box's, coupon's and door gift's state goes here)
 
     // --- consent option ------------------------------------------------------------------------

@@ -334,6 +334,8 @@ bool MenuScene::onClick_Coupon(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID i
 bool MenuScene::onClick_uuid(engine::Ref*, engine::Touch*, tagCLICK_EVENT_ID id, int, bool inside) {
     if (!gateOpen(*this, Source::Option, inside)) return false;
     if (id != CLICK_EVENT_ENDED) return true;
+    // One request at a time: two in flight could pay one gift twice.
+    if (appManager() && appManager()->isDoorRequestPending()) return true;
     playSound("BTN_CLICK");
     track("OPTION_UUID");
     if (AppManager* manager = appManager()) {

@@ -341,6 +341,7 @@ void PlayScene::buildRewardVideoButton() {
     rewardVideoButton->setSelectedImageAutoCreate();
     rewardVideoButton->setDisabledImageAutoCreate();
     rewardVideoButton->setPosition(engine::Vec2(190.0f, 98.0f));
+    rewardVideoButton->setName("result_video");
     resultLayer->addChild(rewardVideoButton);
     if (AppManager* manager = appManager()) {
         skeleton::SkeletonAnimation* animation =
@@ -384,7 +385,7 @@ bool PlayScene::onClick_RewardPop(engine::Ref* sender, engine::Touch* touch, tag
 }
 
 void PlayScene::onClickReward() {
-    ::showRewardVideo();
+    if (AppManager* manager = appManager()) manager->requestRewardVideo();
     onChangeState(false);
 }
 

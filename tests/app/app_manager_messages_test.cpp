@@ -308,14 +308,18 @@ TEST_F(MessagesTest, EntriesOtherThanTheMessageOneWaitForTheNextFrame) {
 TEST_F(MessagesTest, AWatchedVideoPaysEvenWithNoScreenListening) {
     manager->rewardListener = nullptr;
     manager->takePendingVideoReward();
+    manager->requestRewardVideo();
     nativeVideoReward(6);
     frames(1);
     EXPECT_EQ(manager->pendingVideoReward, 6);
+    EXPECT_EQ(manager->pendingVideoRewardCount, 1);
     EXPECT_EQ(manager->takePendingVideoReward(), 6);
     EXPECT_EQ(manager->pendingVideoReward, 0);
+    EXPECT_EQ(manager->pendingVideoRewardCount, 0);
 
     CountingReward screen;
     manager->rewardListener = &screen;
+    manager->requestRewardVideo();
     nativeVideoReward(3);
     nativeVideoSet(true);
     frames(1);
@@ -325,14 +329,52 @@ TEST_F(MessagesTest, AWatchedVideoPaysEvenWithNoScreenListening) {
     EXPECT_EQ(manager->pendingVideoReward, 0);
 
     // Rewards that add up past the 32-bit range stop at its end instead of turning negative.
-    nativeVideoReward(INT32_MAX);
-    nativeVideoReward(INT32_MAX);
-    frames(1);
+    for (int amount : {INT32_MAX, INT32_MAX}) {
+        manager->requestRewardVideo();
+        nativeVideoReward(amount);
+        frames(1);
+    }
     EXPECT_EQ(manager->takePendingVideoReward(), INT32_MAX);
-    nativeVideoReward(INT32_MIN);
-    nativeVideoReward(-1);
-    frames(1);
+    for (int amount : {INT32_MIN, -1}) {
+        manager->requestRewardVideo();
+        nativeVideoReward(amount);
+        frames(1);
+    }
     EXPECT_EQ(manager->takePendingVideoReward(), INT32_MIN);
+}
+
+TEST_F(MessagesTest, EachVideoAskedForPaysOnceHoweverOftenItIsReported) {
+    CountingReward screen;
+    struct Case {
+        const char* name;
+        bool listening;
+        int asks;     // requestRewardVideo calls before the reports
+        int reports;  // reports of a watched video
+        int paid;     // rewards the screen got, or the manager kept
+    } cases[] = {
+        {"reported twice to a screen", true, 1, 2, 1},
+        {"reported twice with no screen", false, 1, 2, 1},
+        {"never asked for", true, 0, 1, 0},
+        {"never asked for, no screen", false, 0, 1, 0},
+        // One video shows at a time: an ask that was never reported is replaced by the next.
+        {"asked twice, reported twice", true, 2, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen.total = 0;
+        manager->openVideoRequests = 0;
+        manager->takePendingVideoReward();
+        manager->rewardListener = c.listening ? &screen : nullptr;
+        for (int i = 0; i < c.asks; ++i) manager->requestRewardVideo();
+        for (int i = 0; i < c.reports; ++i) nativeVideoReward(6);
+        frames(1);
+        manager->rewardListener = nullptr;
+        EXPECT_EQ(c.listening ? screen.total / 6 : manager->takePendingVideoRewardCount(), c.paid);
+        // Nothing is left to pay a later report.
+        nativeVideoReward(6);
+        frames(1);
+        EXPECT_EQ(manager->takePendingVideoRewardCount(), 0);
+    }
 }
 
 TEST_F(MessagesTest, SoundSwitchesActOnlyOnceStartUpHasFinished) {

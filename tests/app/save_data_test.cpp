@@ -415,6 +415,34 @@ TEST(SaveDataJson, GrantedPaymentsKeepTheMostRecentAndAnOlderSaveHasNone) {
     EXPECT_TRUE(loaded.getGrantedPayments().empty());
 }
 
+TEST(SaveDataJson, AnAttendanceClaimIsKeptUntilClearedAndAnOlderSaveHasNone) {
+    SaveData save;
+    EXPECT_EQ(save.getAttendanceClaim(), -1);
+    save.setSaveIdx(1);
+    const std::string without = save.toJsonStr();
+    EXPECT_EQ(without.find("attclaim"), std::string::npos) << "a save without a claim keeps its bytes";
+    for (int day : {0, 27}) {
+        save.setAttendanceClaim(day);
+        SaveData loaded;
+        ASSERT_TRUE(loaded.setData(save.toJsonStr()));
+        EXPECT_EQ(loaded.getAttendanceClaim(), day);
+    }
+    save.setAttendanceClaim(-1);
+    EXPECT_EQ(save.toJsonStr(), without);
+
+    // Taken over by a save written before the record, or one with a damaged value: none kept.
+    SaveData loaded;
+    loaded.setAttendanceClaim(4);
+    ASSERT_TRUE(loaded.setData(R"({"m_saveIdx": 2})"));
+    EXPECT_EQ(loaded.getAttendanceClaim(), -1);
+    for (const char* value : {"28", "-1", "\"3\"", "99999999999"}) {
+        SCOPED_TRACE(value);
+        loaded.setSaveIdx(0);
+        ASSERT_TRUE(loaded.setData(std::string(R"({"m_saveIdx": 3, "attclaim": )") + value + "}"));
+        EXPECT_EQ(loaded.getAttendanceClaim(), -1);
+    }
+}
+
 // The text is written member by member from the record: it must be the styled writer's text of
 // the same members whatever they hold, the payment list (after the three of fillEveryMember) on
 // one line or on lines of its own.

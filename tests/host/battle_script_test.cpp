@@ -303,8 +303,12 @@ TEST_F(BattleScript, ALossIsContinuedOnlyWithTheRubiesOfItsCostAndTheNextLaunchR
                                "tree\n"
                                "tap @result_continue\nwait 0.5\ntree\n"  // short of rubies
                                "save app 0 1\nsave app 9 15\n"
-                               "tap @noruby_ok\nwait 0.5\nkey back\n"  // the shop it opens, closed again
-                               "video reward\nvideo reward\nvideo reward\nvideo reward\n"
+                               "tap @noruby_ok\nwait 0.5\nkey back\nwait 0.5\n"  // the shop it opens, closed again
+                               "video ready\ntap @result_video\nvideo reward\n"
+                               "video ready\ntap @result_video\nvideo reward\n"
+                               "video ready\ntap @result_video\nvideo reward\n"
+                               "video ready\ntap @result_video\nvideo reward\n"
+                               "video reward\n"  // a report nobody asked for pays nothing
                                "save app 0 1\n"
                                "tap @result_continue\nwait 1\ntree\n"
                                "tap @wave\ntap @wave\nwait 46\ntree\n";  // the lives of the continue run out too

@@ -191,13 +191,14 @@ TEST_F(HostRun, AKillRightAfterASaveWriteEndsTheRunThereAndTheNextLaunchReadsTha
     writable.write("vlsave0.sav", scrambledCopy(seeded.toJsonStr()));
     ASSERT_TRUE(played_phone::markFirstStorySeen(writable.path()));
 
-    // A rewarded video in a battle pays 6 rubies and writes the save; the phone kills the app
-    // right after. Nothing after `kill` runs: no frame, no unload, not the bad line.
+    // A rewarded video asked for in the menu pays 6 rubies and writes the save; the phone kills
+    // the app right after. Nothing after `kill` runs: no frame, no unload, not the bad line.
     const std::string killed =
         "wait 0.2\n"
         "save stage 0 0 2\n" +
-        played_phone::roadToBattle(2, 0, 3) +
-        "wait 2\n"
+        played_phone::roadToMenu() +
+        "video ready\n"
+        "tap @menu_video\n"
         "video reward 6\n"
         "save app 0 1\n"
         "tree\n"

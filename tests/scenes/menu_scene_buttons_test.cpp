@@ -366,6 +366,9 @@ TEST_F(MenuButtonsTest, CouponResetsTheCouponStateAndUserIdAsksForTheDoorGift) {
     EXPECT_EQ(manager->couponCode, "");
     EXPECT_EQ(manager->couponTier, -1);
     EXPECT_EQ(manager->couponResult, 1);
+    // The coupon input over the option panel; its close button abandons the entry.
+    ASSERT_TRUE(tapNamed("coupon_close"));
+    run(front_end_test::kFrame);
 
     network::test_server::LocalHttpServer server(
         [](const network::test_server::SeenRequest&) { return network::test_server::Reply{200, "0", "text/plain"}; });

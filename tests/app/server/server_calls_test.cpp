@@ -61,6 +61,7 @@ protected:
         network::HttpClient::getInstance()->cancelAll();
         AppManager::setGameDataServer(AppManager::kGameDataServerScheme, AppManager::kGameDataServerHost,
                                       AppManager::kGameDataServerPort);
+        AppManager::setGameDataServerTimeout(AppManager::kGameDataServerTimeoutSeconds);
         AppManagerTest::TearDown();
     }
 
@@ -268,9 +269,7 @@ TEST_F(ServerCallsTest, FailedRequestsChangeNothingAndCallNoOne) {
     LocalHttpServer failing([](const SeenRequest&) { return Reply{500, "25", "text/plain"}; });
     ASSERT_TRUE(silent.ok());
     ASSERT_TRUE(failing.ok());
-    network::HttpClient* client = network::HttpClient::getInstance();
-    const int readTimeout = client->getTimeoutForRead();
-    client->setTimeoutForRead(1);
+    AppManager::setGameDataServerTimeout(1);
     const std::vector<Case> cases = {
         {"refused", [&] { return closed.port(); }},
         {"time-out", [&] { return silent.port(); }},
@@ -291,8 +290,50 @@ TEST_F(ServerCallsTest, FailedRequestsChangeNothingAndCallNoOne) {
         EXPECT_EQ(manager->doorRewardAmount, 0);
         EXPECT_EQ(manager->couponResult, 1);
         EXPECT_EQ(manager->couponTier, -1);
+        // Ended all the same: the player may try again.
+        EXPECT_FALSE(manager->isDoorRequestPending());
+        EXPECT_FALSE(manager->isCouponRequestPending());
     }
-    client->setTimeoutForRead(readTimeout);
+}
+
+TEST_F(ServerCallsTest, OneDoorAndOneCouponRequestAtATime) {
+    LocalHttpServer server([](const SeenRequest& request) {
+        return Reply{200, request.target == AppManager::kDoorRewardPath ? "25" : "OKAC", "text/plain"};
+    });
+    ASSERT_TRUE(server.ok());
+    useServerAt(server.port());
+    Screen door, coupon;
+    manager->couponCode = "CODE";
+    EXPECT_TRUE(manager->connectDoor(&door, &Screen::done));
+    EXPECT_TRUE(manager->connectCoupon(&coupon, &Screen::done));
+    // A second tap of either button while its request is out sends nothing.
+    EXPECT_FALSE(manager->connectDoor(&door, &Screen::done));
+    EXPECT_FALSE(manager->connectCoupon(&coupon, &Screen::done));
+    EXPECT_TRUE(manager->isDoorRequestPending());
+    EXPECT_TRUE(manager->isCouponRequestPending());
+    ASSERT_TRUE(pumpUntilAnswered());
+    EXPECT_EQ(server.requests().size(), 2u);
+    EXPECT_EQ(door.calls, 1);
+    EXPECT_EQ(coupon.calls, 1);
+    EXPECT_EQ(rubyHundredths(), (10 + 25 + 50) * 100);
+    EXPECT_FALSE(manager->isDoorRequestPending());
+    EXPECT_FALSE(manager->isCouponRequestPending());
+
+    // Answered, a request of the kind may go again; one without a reward ends it too.
+    EXPECT_TRUE(manager->connectDoor(&door, &Screen::done));
+    ASSERT_TRUE(pumpUntilAnswered());
+    EXPECT_EQ(server.requests().size(), 3u);
+
+    // A request the client drops (the director's end) ends it as well.
+    EXPECT_TRUE(manager->connectDoor(&door, &Screen::done));
+    network::HttpClient::getInstance()->cancelAll();
+    EXPECT_FALSE(manager->isDoorRequestPending());
+}
+
+TEST_F(ServerCallsTest, TheShippedServerIsReachedOverHttps) {
+    const std::string url = AppManager::gameDataServerUrl(AppManager::kCouponCheckPath);
+    EXPECT_EQ(url.rfind("https://", 0), 0u) << url;
+    EXPECT_NE(url.find(AppManager::kGameDataServerHost), std::string::npos);
 }
 
 TEST_F(ServerCallsTest, JsonEnvelopeRoundTripsAndRejectsDamage) {

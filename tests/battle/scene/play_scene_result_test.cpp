@@ -322,6 +322,11 @@ TEST_F(PlaySceneResultTest, TheRewardedVideoButtonWaitsForAVideoAndPaysSixRubies
     manager->saveData = std::make_unique<SaveData>();
     ASSERT_TRUE(manager->loadSaveData());
     EXPECT_EQ(manager->saveData->getAppData(0, 1), 16.0f);
+
+    // The video the tap asked for pays once, however often the platform reports it.
+    manager->deliverVideoReward(6);
+    manager->deliverVideoReward(6);
+    EXPECT_EQ(manager->saveData->getAppData(0, 1), 22.0f);
 }
 
 TEST_F(PlaySceneResultTest, EachAchievementIsSentOnceItsCounterPassesItsMark) {

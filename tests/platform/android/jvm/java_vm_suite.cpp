@@ -602,12 +602,14 @@ struct CountingReward : RewardListener {
 TEST_F(JavaEntriesTest, RewardedVideoStateAndRewardReachTheScreenOrAreKept) {
     manager->rewardListener = nullptr;
     manager->takePendingVideoReward();
+    manager->requestRewardVideo();
     ASSERT_TRUE(callStaticVoid(kAdmob, "NativeVideoReward", "(I)V", {int32_t{6}}));
     frames(1);
     EXPECT_EQ(manager->takePendingVideoReward(), 6);
 
     CountingReward screen;
     manager->rewardListener = &screen;
+    manager->requestRewardVideo();
     ASSERT_TRUE(callStaticVoid(kAdmob, "NativeVideoSet", "(Z)V", {true}));
     ASSERT_TRUE(callStaticVoid(kAdmob, "NativeVideoReward", "(I)V", {int32_t{2}}));
     frames(1);
