@@ -69,7 +69,23 @@ bool startsWithNoCase(const std::string& text, const char* prefix) {
 
 // ---- Java side ----
 
+bool isWellFormedPackageName(const std::string& package) {
+    bool partEmpty = true;
+    for (const char c : package) {
+        if (c == '.') {
+            if (partEmpty) return false;
+            partEmpty = true;
+        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
+            partEmpty = false;
+        } else {
+            return false;
+        }
+    }
+    return !partEmpty;
+}
+
 void cross_goMarketApp(int kind, const std::string& package) {
+    if (!isWellFormedPackageName(package)) return;
     android::callStaticVoid(kJavaClass, "cross_goMarketApp", "(ILjava/lang/String;)V", {int32_t(kind), package});
 }
 void cross_setSubscribeTopic(const std::string& topic) {

@@ -10,8 +10,12 @@
 
 enum Oriental_ { ORIENTAL_ROW = 0, ORIENTAL_COL = 1 };
 
+// A store package name: dot-separated parts of letters, digits and '_', none of them empty.
+bool isWellFormedPackageName(const std::string& package);
+
 // The Java side's promotion helpers (class com/velotan/util/CrossManager); a missing method
-// does nothing and a missing text is "".
+// does nothing and a missing text is "". Packages come from downloaded lists: the store page
+// opens only for a well-formed package name.
 void cross_goMarketApp(int kind, const std::string& package);
 void cross_setSubscribeTopic(const std::string& topic);
 void cross_setUnsubscribeTopic(const std::string& topic);
