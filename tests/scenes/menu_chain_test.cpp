@@ -272,6 +272,17 @@ TEST_F(MenuChainTest, TheNoticesShowTheirTextsAndTheYesAnswersGoWhereTheySay) {
     EXPECT_EQ(loadingId(), LoadingLayer::kUpgradeScreen);
     EXPECT_EQ(UpgradeScene::initTapIndex, 0);
     EXPECT_EQ(UpgradeScene::beforemode, 0);
+
+    // Back on a notice with two answers is its No: it closes and the chain goes on.
+    freshOverlay();
+    manager->setGameOverPlayCnt(3);
+    manager->setNewChallengeOpenOn(true);
+    menu = enterMenu();
+    ASSERT_EQ(shown(menu), "chain_skill_up_alarm2");
+    back(topPop(menu));
+    run(0.1f);
+    EXPECT_EQ(openPops(menu), (std::vector<std::string>{"chain_challenge_open"}));
+    EXPECT_EQ(loadingId(), -1);
 }
 
 TEST_F(MenuChainTest, TheSignInInvitationFromTheTenthLaunchStartsTheSignIn) {
@@ -529,6 +540,17 @@ TEST_F(MenuCrossTest, ThreeEntriesWithTheSecondImageMissingShowTheFirstAndTheThi
     EXPECT_TRUE(cross->getCrossOn());
     EXPECT_FALSE(menu->popUpShown);
     EXPECT_EQ(analytics("show_noti_cross"), (std::vector<std::string>{"com.maker.first"}));
+    // The notice style fits the image to the screen; the close button sits on its top right corner.
+    CCPopLayer* pop = topPop(menu);
+    engine::Node* image = findNamed(pop, "chain_cross_image");
+    engine::Node* close = findNamed(pop, "chain_cross_close");
+    ASSERT_TRUE(image && close);
+    const engine::Size imageSize = image->getContentSize();
+    const float scale = std::min(1280.0f / imageSize.width, 720.0f / imageSize.height);
+    EXPECT_FLOAT_EQ(image->getScale(), scale);
+    EXPECT_EQ(pop->getPopSize(), engine::Size(imageSize.width * scale, imageSize.height * scale));
+    EXPECT_EQ(close->getAnchorPoint(), engine::Vec2(1.0f, 1.0f));
+    EXPECT_EQ(close->getPosition(), engine::Vec2(imageSize.width * scale, imageSize.height * scale));
 
     answer(menu, "chain_cross_close");
     ASSERT_EQ(openPops(menu), (std::vector<std::string>{"chain_cross"}));
