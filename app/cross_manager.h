@@ -11,7 +11,8 @@
 enum Oriental_ { ORIENTAL_ROW = 0, ORIENTAL_COL = 1 };
 
 // The Java side's promotion helpers (class com/velotan/util/CrossManager); a missing method
-// does nothing and a missing text is "".
+// does nothing and a missing text is "". Packages come from downloaded lists: the store page
+// opens only for a well-formed package name.
 void cross_goMarketApp(int kind, const std::string& package);
 void cross_setSubscribeTopic(const std::string& topic);
 void cross_setUnsubscribeTopic(const std::string& topic);

@@ -145,6 +145,25 @@ public:
     // The entry pop-up chain and the in-scene panels (0 attendance, 1 book, 2 gift box).
     void checkPopUpProcess();
     void showPop(int which);
+    // The chain's pop-ups and their answers (menu_scene_chain.cpp). Every close answer marks the
+    // chain's pop-up closed before it runs the chain again.
+    void popClose();
+    void popCloseAndGoUpgrade();
+    void popCloseAndGoSignIn();
+    // The two offers' buy answers: the daily ruby pack and the big chance with its hero tower.
+    void popCloseAndGoShop();
+    void popCloseAndBuy();
+    void cross_ok();
+    void cross_close();
+    // The gifts sent to the player, paid as the pop-up shows.
+    void receivedNotiGift();
+    void showTowerBonusPop();
+    void showRubyBonusPop();
+    void showTowerTrialPop();
+    // A chain pop-up or the attendance panel is open: the chain waits for its close.
+    bool isChainPopUpOpen() const;
+    // Starts the game-service sign-in; the menu's touches come back 3 s later.
+    void OnClick_GooLogin_End();
     // Coupon input and the server's answers.
     void showCouponInput();
     void receivedGift();
@@ -349,6 +368,9 @@ public:
     CCTouchSprite* gdprBtn = nullptr;
     CCTouchSprite* couponBtn = nullptr;
     CCTouchSprite* userIdBtn = nullptr;
+
+    // Set while one of the chain's pop-ups is open, cleared by its answers.
+    bool chainPopOpen = false;
 
     // (chain: the entry pop-up chain's and the offers' state goes here)
 

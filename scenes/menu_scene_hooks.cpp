@@ -3,6 +3,9 @@
 
 #include "scenes/menu_scene.h"
 
+#include <json/value.h>
+
+#include "app/bridge/platform_bridge.h"
 #include "platform/engine/sprite.h"
 
 // --- game-service panel and listener -------------------------------------------------------------
@@ -19,6 +22,17 @@ void MenuScene::hideGplusEnd() {
 }
 
 void MenuScene::optionUpdateCancel() {}
+
+// The sign-in's own screens lie over the menu for a while: its touches wait 3 s.
+void MenuScene::OnClick_GooLogin_End() {
+    ::hideMidAd();
+    if (getTouchListener()) getTouchListener()->setEnabled(false);
+    unschedule(&MenuScene::changeTouchEnable);
+    schedule(&MenuScene::changeTouchEnable, 3.0f);
+    Json::Value request(Json::objectValue);
+    request["cmd"] = "googlelogin";
+    vlPlayGameMessage(request);
+}
 
 void MenuScene::onLoginSuccess() {}
 void MenuScene::onLoginFail() {}

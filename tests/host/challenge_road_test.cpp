@@ -95,8 +95,11 @@ TEST(ChallengeRoad, AChallengeFromTheMenuSetsUpTheBattleAsStageSelectDoesAndTheB
         for (int kind = 0; kind < 20; ++kind) manager->saveData->setAppData(2, kind, 1);
         manager->saveData->setQuestIndex(2, 0, 2 * 3 + 1);
 
-        checks.expect(play(phone, "wait 4.5\ntap @title_start\nwait 1.5\ntap @menu_challenge\nwait 1.5\n", errors),
-                      "to the challenge list: " + errors);
+        // The menu notices the finished upgrade first; its Ok lets the menu's buttons work again.
+        checks.expect(play(phone, "wait 4.5\ntap @title_start\nwait 1.5\ntap @chain_ok\nwait 0.2\n", errors),
+                      "the finished upgrade's notice: " + errors);
+        checks.expect(!manager->getUpgradeEndOn(), "the notice is taken");
+        checks.expect(play(phone, "tap @menu_challenge\nwait 1.5\n", errors), "to the challenge list: " + errors);
         const StageScene* stage = runningStageSelect();
         checks.expect(stage != nullptr, "stage select runs");
         if (!stage) return;
@@ -108,7 +111,6 @@ TEST(ChallengeRoad, AChallengeFromTheMenuSetsUpTheBattleAsStageSelectDoesAndTheB
                           PlayScene::challenge_mission_removeTowerBackCnt == removed,
                       "the challenge statics");
         checks.expect(manager->gameSetup[0] == 1, "a single-player setup");
-        checks.expect(manager->getUpgradeEndOn(), "the finished upgrade is noticed");
         checks.expect(manager->saveData->getVipEndTime() == 0, "the VIP period is ended");
         checks.expect(manager->gameRawData != nullptr, "the game data is made");
         checks.expect(manager->loadingLayer->getLoadingId() == LoadingLayer::kBattleScreen, "the overlay loads");

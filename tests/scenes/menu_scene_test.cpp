@@ -263,6 +263,8 @@ TEST_F(MenuFrameTest, TheAttendanceCounterAdvancesOnceOnTheFirstEntryOfANewDay) 
         days->setAppData(1, 0, c.counter);
         const std::filesystem::path infoFile = std::filesystem::path(writable.path()) / "vlsi.sav";
         std::filesystem::remove(infoFile);
+        // A notice ahead of the attendance in the entry chain: the due mark waits for its turn.
+        manager->setUpgradeEndOn(true);
 
         MenuScene* menu = enterMenu();
         ASSERT_NE(menu, nullptr);
