@@ -1,5 +1,7 @@
 #include "app/package_name.h"
 
+#include <cstddef>
+
 namespace {
 
 // Longer than any store allows.

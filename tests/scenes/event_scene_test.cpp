@@ -39,6 +39,8 @@ protected:
         FrontEndTest::TearDown();
         for (LoadingLayer* old : oldOverlays) engine::safeRelease(old);
     }
+    // The overlay took the menu's load; it forgets the id once the menu's sheets are in.
+    bool menuAsked() const { return overlay->getLoadingId() == LoadingLayer::kMenuScreen || overlay->isLoaded(); }
     void freshOverlay() {
         oldOverlays.push_back(manager->loadingLayer);
         overlay = manager->loadingLayer = LoadingLayer::create();
@@ -114,12 +116,12 @@ TEST_F(EventSceneTest, ShowsTheCutsByOrderNumberEachForItsTimeThenMarksTheStoryS
     runTicks(27);  // 6.8 s
     EXPECT_FALSE(story->ended);
     EXPECT_FALSE(manager->getEventEnd(kStory));
-    EXPECT_EQ(overlay->getLoadingId(), -1);
+    EXPECT_FALSE(menuAsked());
     runTicks(4);  // 7.2 s after the entry
     EXPECT_TRUE(story->ended);
     EXPECT_TRUE(manager->getEventEnd(kStory));
     EXPECT_FALSE(manager->checkEventShow(kStory));
-    EXPECT_EQ(overlay->getLoadingId(), LoadingLayer::kMenuScreen);
+    EXPECT_TRUE(menuAsked());
 }
 
 TEST_F(EventSceneTest, EndsAtAMissingOrderNumberAndGoesToTheMenuForAStoryWithoutCutsOrRecord) {
@@ -163,7 +165,7 @@ TEST_F(EventSceneTest, EndsAtAMissingOrderNumberAndGoesToTheMenuForAStoryWithout
         EXPECT_TRUE(story->ended);
         EXPECT_EQ(cutsShown(story), c.shown);
         EXPECT_TRUE(manager->getEventEnd(kStory));
-        EXPECT_EQ(overlay->getLoadingId(), LoadingLayer::kMenuScreen);
+        EXPECT_TRUE(menuAsked());
     }
 }
 
@@ -195,7 +197,7 @@ TEST_F(EventSceneTest, TheSkipButtonATapAnywhereAndBackEachEndTheWholeStoryOnce)
         EXPECT_FALSE(skip->isVisible());
         EXPECT_EQ(cutsShown(story), 1u) << "the cuts are not stepped one by one";
         EXPECT_TRUE(manager->getEventEnd(kStory));
-        EXPECT_EQ(overlay->getLoadingId(), LoadingLayer::kMenuScreen);
+        EXPECT_TRUE(menuAsked());
         EXPECT_EQ(javaCallCount("showMidAd"), c.way == Way::Back ? 1 : 0);
         // Nothing more from further taps and keys while the menu loads.
         pressBack();

@@ -47,6 +47,8 @@ protected:
         FrontEndTest::TearDown();
         for (LoadingLayer* old : oldOverlays) engine::safeRelease(old);
     }
+    // The overlay took the menu's load; it forgets the id once the menu's sheets are in.
+    bool menuAsked() const { return overlay->getLoadingId() == LoadingLayer::kMenuScreen || overlay->isLoaded(); }
     void freshOverlay() {
         oldOverlays.push_back(manager->loadingLayer);
         overlay = manager->loadingLayer = LoadingLayer::create();
@@ -272,9 +274,9 @@ TEST_F(MoreSceneTest, StartOrBackLeavesOnceForTheStoryFromTheTitleElseForTheMenu
         EXPECT_EQ(clickSounds(), c.sounds);
         run(kFrame);
         if (std::string(c.next).empty()) {
-            EXPECT_EQ(overlay->getLoadingId(), LoadingLayer::kMenuScreen);
+            EXPECT_TRUE(menuAsked());
         } else {
-            EXPECT_EQ(overlay->getLoadingId(), -1);
+            EXPECT_FALSE(menuAsked());
             EXPECT_EQ(nextScreen(), c.next);
         }
         engine::Director::getInstance()->replaceScene(engine::Scene::create());
@@ -299,9 +301,9 @@ TEST_F(MoreSceneTest, AScreenWhosePicturesNoLongerLoadGoesToTheMenu) {
         MoreScene* more = enterThroughFade(true);
         ASSERT_NE(more, nullptr);
         EXPECT_TRUE(more->arePicturesMissing());
-        EXPECT_EQ(overlay->getLoadingId(), -1) << "not over a screen fading in";
+        EXPECT_FALSE(menuAsked()) << "not over a screen fading in";
         run(0.6f);
-        EXPECT_EQ(overlay->getLoadingId(), LoadingLayer::kMenuScreen);
+        EXPECT_TRUE(menuAsked());
         EXPECT_FALSE(more->keyListener->isEnabled());
     }
 }
