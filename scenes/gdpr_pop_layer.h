@@ -18,6 +18,8 @@
 //
 // The dialog holds a reference on each target that is not one of its ancestors, so every target
 // it may call outlives it; an ancestor is not held (it takes the dialog with it when it goes).
+// The rule is applied when a callback is set and again when the dialog enters the scene: a
+// screen that answers its own dialog before that screen runs adds the dialog first.
 //
 // Board coordinates have their origin at the board's bottom-left corner.
 

@@ -48,6 +48,9 @@ bool GdprScene::init() {
 void GdprScene::addGdrpPopup() {
     GdprPopLayer* dialog = GdprPopLayer::create();
     if (!dialog) return;
+    // On the stack before it takes this screen's answers: the dialog then knows this screen as
+    // its ancestor and does not hold it, even if the gate never runs.
+    addLayer(dialog, true, 0);
     addPicture(dialog->getBoard(), "gdpr/title_gdpr.webp", kTitlePosition);
     addPicture(dialog->getBoard(), "gdpr/content_gdpr.webp", kContentPosition);
     if (CCTouchSprite* more = dialog->addExtraBtn("gdpr/learnmore.webp", kLearnMorePosition.x, kLearnMorePosition.y,
@@ -57,7 +60,6 @@ void GdprScene::addGdrpPopup() {
                                                 &GdprScene::onClick_Agree_Start))
         agree->setName("gdpr_agree");
     dialog->setHideFunc(this, &GdprScene::onClick_NoAgree_End);
-    addLayer(dialog, true, 0);
 }
 
 void GdprScene::onClick_DetailView() { GdprManager::getInstance()->goDetailView(); }
