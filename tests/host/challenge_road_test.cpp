@@ -91,6 +91,9 @@ TEST(ChallengeRoad, AChallengeFromTheMenuSetsUpTheBattleAsStageSelectDoesAndTheB
         // opened already, so that no tower-open pop-up pauses the battle at its first step. The
         // challenge list reopens on stage index 2, normal.
         manager->saveData->setUpgradeState(0, 2);
+        // The menu was visited today already: no attendance turn, the free trial given.
+        manager->saveData->setLoginTime(manager->nowMs());
+        manager->saveData->setAppData(SaveData::kWallet, 4, 2.0f);  // the free trial: done
         manager->saveData->setVipEndTime(1);
         for (int kind = 0; kind < 20; ++kind) manager->saveData->setAppData(2, kind, 1);
         manager->saveData->setQuestIndex(2, 0, 2 * 3 + 1);

@@ -42,9 +42,20 @@ struct PlayedBefore {
     std::vector<OpenLevel> opened;  // further levels open
 };
 
+// The clock of the first launch, 2026-03-01 08:00:00 UTC, in milliseconds.
+inline constexpr int64_t kFirstLaunchMs = 1772352000000;
+
+// The menu was visited at `loginMs`: that day's attendance turn is used and the free trial of
+// hero towers given, so that the menu opens with no entry pop-up that day.
+inline void markMenuVisited(SaveData& save, int64_t loginMs = kFirstLaunchMs) {
+    save.setLoginTime(loginMs);
+    save.setAppData(SaveData::kWallet, 4, 2.0f);  // the free trial: done
+}
+
 // The first-play tutorials done (the save's copy of each flag is enough), the quest index, and
-// the open levels.
+// the open levels; the menu visited on the day of the first launch.
 inline void markPlayedBefore(SaveData& save, const PlayedBefore& played) {
+    markMenuVisited(save);
     for (int tutorial = 0; tutorial < 3; ++tutorial) save.setAppData(SaveData::kTutorial, tutorial, 1.0f);
     save.setQuestIndex(0, 0, played.questIndex);
     for (int stage = 0; stage <= played.questIndex && stage < 25; ++stage) save.setSingleStageLocked(0, 0, stage, 1);

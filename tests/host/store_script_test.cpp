@@ -41,6 +41,7 @@ struct StoreScriptTest : host_launch::HostLaunchTest {
         ASSERT_TRUE(readSave(save));
         save.setAppData(SaveData::kTutorial, 0, 1.0f);
         save.setAppData(SaveData::kTutorial, 1, 1.0f);
+        played_phone::markMenuVisited(save);
         save.raiseSaveIdx();
         writable.write("vlsave0.sav", scrambledCopy(save.toJsonStr()));
     }

@@ -196,7 +196,9 @@ TEST_F(MenuChainTest, EverythingPendingComesOneAfterAnotherInItsOrder) {
     manager->setNewChallengeOpenOn(true);
     save().setAppData(0, 4, 1);
     vlutils::scriptDraws({50});
-    manager->menuEntered = false;  // the first entry of a new day: the attendance is due
+    // The first entry of a new day: the attendance is due.
+    manager->menuEntered = false;
+    save().setLoginTime(0);
     MenuScene* menu = enterMenu();
     ASSERT_TRUE(menu->attendanceDue);
     EXPECT_EQ(walkTheChain(menu),

@@ -48,11 +48,15 @@ protected:
         manager->menuShowing = false;
     }
 
-    // A fresh save (which also forgets the tutorials) with both first-play tutorials done.
+    // A fresh save (which also forgets the tutorials) with both first-play tutorials done, on
+    // which the menu was visited today: no attendance turn is due and the free trial of hero
+    // towers was given, so that the menu opens with no entry pop-up.
     void freshSave() {
         manager->initSaveData();
         manager->setTutorEnd(0, true, false);
         manager->setTutorEnd(1, true, false);
+        manager->saveData->setLoginTime(manager->nowMs());
+        manager->saveData->setAppData(SaveData::kWallet, 4, 2.0f);
     }
 
     MenuScene* enterMenu() { return enter<MenuScene>(MenuScene::scene()); }
