@@ -345,7 +345,7 @@ void giveTowerTrial() {
     manager->saveSaveData();
 }
 
-// A picture that shows for `wait` seconds, fades out in 0.5 s and goes.
+// A picture that shows for 2 s, fades out in 0.5 s and goes.
 void addFadingEffect(MenuScene& menu, engine::Node* parent, const char* frame, engine::Vec2 at, const char* name) {
     engine::Sprite* effect = addPicture(parent, frame, at);
     if (!effect) return;
@@ -354,7 +354,7 @@ void addFadingEffect(MenuScene& menu, engine::Node* parent, const char* frame, e
                                                engine::CallFuncN::create(&menu, &MenuScene::removeObject)));
 }
 
-// A picture that turns a quarter after `wait` seconds, in `seconds`, and goes.
+// A picture that waits, turns a quarter in `seconds` and goes.
 void addTurningEffect(MenuScene& menu, engine::Node* parent, const char* frame, engine::Vec2 at, float wait,
                       float seconds, const char* name) {
     engine::Sprite* effect = addPicture(parent, frame, at);
