@@ -184,6 +184,8 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& options, st
                 return false;
             }
             options.promotionImages = value;
+        } else if (arg == "--installed") {
+            options.installed.push_back(value);
         } else if (arg == "--more-layout") {
             if (value != "row" && value != "col") {
                 errors << "--more-layout wants row or col, not \"" << value << "\"\n";
@@ -281,6 +283,7 @@ int runHost(const HostOptions& options, std::ostream& out, std::ostream& errors)
         promotions.crossDir = options.crossDir;
         promotions.imageType = options.promotionImages;
         promotions.moreRowLayout = options.moreRowLayout;
+        promotions.installed = options.installed;
         phone.java().setPromotions(promotions);
         if (!options.moreDir.empty()) phone.network().serve(options.moreDir);
         if (!options.crossDir.empty()) phone.network().serve(options.crossDir);

@@ -22,6 +22,7 @@ struct HostOptions {
     std::string crossDir;            // the cross-promotion list's directory
     std::string promotionImages = "webp";  // "webp" or "png": the promotion pictures' type
     bool moreRowLayout = false;      // the catalogue's layout: row (else column)
+    std::vector<std::string> installed;  // packages the phone has installed (with moreDir)
     std::string scriptPath;          // "-" reads standard input
     float seconds = 1.0f;            // virtual seconds to run after the script
     bool tree = false;               // dump the scene tree at the end

@@ -3,7 +3,7 @@
 //   grendmoor_host [--content DIR] [--writable DIR] [--language CODE] [--country CODE]
 //                  [--clock "YYYY-MM-DD HH:MM:SS"] [--timezone TZ] [--store FILE] [--server FILE]
 //                  [--more DIR] [--cross DIR] [--promotion-images webp|png] [--more-layout row|col]
-//                  [--script FILE] [--seconds S] [--tree]
+//                  [--installed PACKAGE]... [--script FILE] [--seconds S] [--tree]
 //
 // --content  the packed content (default: this build's)
 // --writable where the game saves (default: the engine's)
@@ -16,6 +16,7 @@
 // --cross    a directory serving the cross-promotion list (cross.json) and its pictures
 // --promotion-images  the promotion pictures' type (default webp)
 // --more-layout       the catalogue's layout (default col)
+// --installed         a game the phone has installed (with --more; may repeat)
 // --script   a file of inputs (see host/phone.h); "-" reads standard input
 // --seconds  virtual seconds to run after the script (default 1)
 // --tree     print the scene tree at the end
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
                      "                      [--clock \"YYYY-MM-DD HH:MM:SS\"] [--timezone TZ] [--store FILE]\n"
                      "                      [--server FILE] [--more DIR] [--cross DIR]\n"
                      "                      [--promotion-images webp|png] [--more-layout row|col]\n"
-                     "                      [--script FILE] [--seconds S] [--tree]\n";
+                     "                      [--installed PACKAGE]... [--script FILE] [--seconds S] [--tree]\n";
         return 2;
     }
     return host::runHost(options, std::cout, std::cerr);

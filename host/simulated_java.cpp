@@ -15,6 +15,8 @@ extern "C" JNIEXPORT void JNICALL Java_com_velotan_util_MoreManager_NativeMoreSe
                                                                                 jstring imageType, jstring country,
                                                                                 jstring ownPackage, jstring url,
                                                                                 jint screen, jint noShow);
+extern "C" JNIEXPORT void JNICALL Java_com_velotan_util_MoreManager_NativeInstallPackage(JNIEnv* env, jclass,
+                                                                                         jstring package);
 
 namespace host {
 
@@ -83,6 +85,10 @@ void SimulatedJava::handPromotions() {
             strings.text(PromotionLists::kMoreAddress), promotions_.moreRowLayout ? 0 : 1, 0);
         report("java: more-games catalogue handed, " + std::string(PromotionLists::kMoreAddress) + " served from " +
                promotions_.moreDir);
+        for (const std::string& package : promotions_.installed) {
+            Java_com_velotan_util_MoreManager_NativeInstallPackage(strings.env(), nullptr, strings.text(package));
+            report("java: installed package " + package);
+        }
     }
     if (!promotions_.crossDir.empty()) {
         std::ifstream in(std::filesystem::path(promotions_.crossDir) / PromotionLists::kCrossList, std::ios::binary);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/simulated_store.h"
 
@@ -31,6 +32,9 @@ struct PromotionLists {
     std::string crossDir;  // empty: no list
     std::string imageType = "webp";  // "webp" or "png": the pictures' extension
     bool moreRowLayout = false;      // the catalogue's screen layout: row, else column
+    // The games the phone has installed, reported after the catalogue through the library's
+    // installed-package entry (the more-games screen marks them).
+    std::vector<std::string> installed;
 };
 
 struct DeviceProfile {
