@@ -85,6 +85,15 @@ int checkAbort(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 }  // namespace
 
+bool HttpClient::redirectsStaySecure(std::string_view url) {
+    constexpr std::string_view kSecure = "https://";
+    if (url.size() < kSecure.size()) return false;
+    for (size_t i = 0; i < kSecure.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(url[i])) != kSecure[i]) return false;
+    }
+    return true;
+}
+
 HttpClient* HttpClient::getInstance() {
     if (!instance) instance = new HttpClient();
     return instance;
@@ -233,12 +242,15 @@ void HttpClient::perform(Job& job) {
     curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    // A request sent over HTTPS is never redirected down to plain HTTP.
+    const bool secure = HttpClient::redirectsStaySecure(job.url);
 #if LIBCURL_VERSION_NUM >= 0x075500
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
 #else
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, static_cast<long>(CURLPROTO_HTTP | CURLPROTO_HTTPS));
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS,
+                     static_cast<long>(secure ? CURLPROTO_HTTPS : CURLPROTO_HTTP | CURLPROTO_HTTPS));
 #endif
     // Certificates are checked (libcurl's default, stated so that no one turns it off here).
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);

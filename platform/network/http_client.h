@@ -37,6 +37,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -64,6 +65,9 @@ public:
     using StandIn = std::function<void(const HttpRequest& request, StandInReply reply)>;
 
     static HttpClient* getInstance();
+    // True for an address sent over HTTPS (the scheme in any case): its redirects may only go to
+    // HTTPS addresses.
+    static bool redirectsStaySecure(std::string_view url);
     // Stops everything as the director's end does, then deletes the client.
     static void destroyInstance();
 

@@ -450,4 +450,17 @@ TEST_F(HttpClientTest, AStandInsReplyAfterTheDirectorsEndDoesNothing) {
 }
 
 }  // namespace
+
+TEST(HttpClientRedirects, OnlyAnAddressSentOverHttpsKeepsItsRedirectsOnHttps) {
+    const struct {
+        const char* url;
+        bool secure;
+    } cases[] = {
+        {"https://data.example.test/door", true}, {"HTTPS://data.example.test/door", true},
+        {"http://data.example.test/door", false}, {"https:/data.example.test", false},
+        {"ftp://data.example.test", false},       {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HttpClient::redirectsStaySecure(c.url), c.secure) << c.url;
+}
+
 }  // namespace network
