@@ -21,7 +21,6 @@
 
 namespace {
 
-using consent_test::named;
 
 class AgreeSceneTest : public front_end_test::FrontEndTest {
 protected:

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,19 +31,6 @@ inline ConsentState storedConsent() {
 inline void freshConsentManager() {
     GdprManager::purgeGdprManager();
     GdprManager::getInstance();
-}
-
-// The first visible node of that name under the running scene, depth first.
-inline engine::Node* named(const std::string& name) {
-    std::function<engine::Node*(engine::Node*)> search = [&](engine::Node* node) -> engine::Node* {
-        if (!node->isVisible()) return nullptr;
-        if (node->getName() == name) return node;
-        for (engine::Node* child : node->getChildren())
-            if (engine::Node* found = search(child)) return found;
-        return nullptr;
-    };
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    return scene ? search(scene) : nullptr;
 }
 
 inline void clearCalls() {

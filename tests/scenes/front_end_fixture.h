@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -78,6 +79,26 @@ protected:
         return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
     }
     static void tap(const engine::Node* node) { tap(centreOnScreen(node)); }
+    // The first visible node of that name under the running scene, depth first.
+    static engine::Node* named(const std::string& name) {
+        std::function<engine::Node*(engine::Node*)> search = [&](engine::Node* node) -> engine::Node* {
+            if (!node->isVisible()) return nullptr;
+            if (node->getName() == name) return node;
+            for (engine::Node* child : node->getChildren())
+                if (engine::Node* found = search(child)) return found;
+            return nullptr;
+        };
+        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        return scene ? search(scene) : nullptr;
+    }
+    // Taps it; a test failure when there is none.
+    static bool tapNamed(const std::string& name) {
+        engine::Node* node = named(name);
+        EXPECT_NE(node, nullptr) << name;
+        if (!node) return false;
+        tap(node);
+        return true;
+    }
 
     static void back(VlLayer* screen) { screen->onKeyReleased(engine::KeyCode::KEY_BACK, nullptr); }
 };

@@ -14,7 +14,6 @@
 namespace {
 
 using consent_test::clicks;
-using consent_test::named;
 
 // What the dialog's answers reached. Static, so that a call into a screen that is already being
 // destroyed still shows.

@@ -15,7 +15,6 @@
 namespace {
 
 using consent_test::ConsentState;
-using consent_test::named;
 using consent_test::storedConsent;
 
 class GdprSceneTest : public front_end_test::FrontEndTest {

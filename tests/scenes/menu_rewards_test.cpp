@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -114,26 +113,6 @@ protected:
         const std::string text = manager->loadSaveDataIndex(manager->saveIndex);
         if (!text.empty()) save->replaceWith(text);
         return save;
-    }
-
-    // The first visible node of that name under the running scene, depth first.
-    static engine::Node* named(const std::string& name) {
-        std::function<engine::Node*(engine::Node*)> search = [&](engine::Node* node) -> engine::Node* {
-            if (!node->isVisible()) return nullptr;
-            if (node->getName() == name) return node;
-            for (engine::Node* child : node->getChildren())
-                if (engine::Node* found = search(child)) return found;
-            return nullptr;
-        };
-        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-        return scene ? search(scene) : nullptr;
-    }
-    static bool tapNamed(const std::string& name) {
-        engine::Node* node = named(name);
-        EXPECT_NE(node, nullptr) << name;
-        if (!node) return false;
-        tap(node);
-        return true;
     }
 
     // The pop-ups on the menu's layer stack, oldest first.

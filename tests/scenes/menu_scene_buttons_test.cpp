@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,26 +127,6 @@ protected:
         return static_cast<int>(audio::AudioEngine::getInstance()->findCalls("playEffect", file).size());
     }
     static int clicks() { return effects("mfx/btn_click.wav"); }
-
-    // The first visible node of that name under the running scene, depth first.
-    static engine::Node* named(const std::string& name) {
-        std::function<engine::Node*(engine::Node*)> search = [&](engine::Node* node) -> engine::Node* {
-            if (!node->isVisible()) return nullptr;
-            if (node->getName() == name) return node;
-            for (engine::Node* child : node->getChildren())
-                if (engine::Node* found = search(child)) return found;
-            return nullptr;
-        };
-        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-        return scene ? search(scene) : nullptr;
-    }
-    static bool tapNamed(const std::string& name) {
-        engine::Node* node = named(name);
-        EXPECT_NE(node, nullptr) << name;
-        if (!node) return false;
-        tap(node);
-        return true;
-    }
 
     // The handler's answer to a touch going down: whether the button claims it.
     bool touchDown(Handler handler, bool inside) {

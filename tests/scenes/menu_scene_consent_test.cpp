@@ -14,7 +14,6 @@
 namespace {
 
 using consent_test::ConsentState;
-using consent_test::named;
 using consent_test::storedConsent;
 
 // A player who agreed at the gate, in the menu with the option panel open.
