@@ -97,7 +97,7 @@ bool CCPopLayer::init() {
 void CCPopLayer::onEnter() {
     VlLayer::onEnter();
     // Now in its place in the tree: a target that opened it from above need not be held.
-    for (Slot* slot : {&yes_, &no_, &ok_, &noClick_, &hide_}) holdTarget(*slot);
+    for (Slot* slot : {&yes_, &no_, &ok_, &noClick_, &hide_}) slot->holdFor(this);
 }
 void CCPopLayer::onExit() { VlLayer::onExit(); }
 void CCPopLayer::update(float dt) { VlLayer::update(dt); }
@@ -162,26 +162,25 @@ void CCPopLayer::setBackground(engine::Node* sprite, float fx, float fy) {
 
 // --- answer buttons ----------------------------------------------------------------------------
 
-void CCPopLayer::setSlot(Slot& slot, Ref* target, PopCallback callback) {
-    if (slot.held) engine::safeRelease(slot.target);
-    slot = {target, callback, false};
-    holdTarget(slot);
+void PopAnswer::set(engine::Ref* newTarget, PopCallback newCallback, const engine::Node* owner) {
+    if (held) engine::safeRelease(target);
+    target = newTarget;
+    callback = newCallback;
+    held = false;
+    holdFor(owner);
 }
 
-void CCPopLayer::holdTarget(Slot& slot) {
-    const bool hold = slot.target && !isAncestor(slot.target);
-    if (hold == slot.held) return;
+void PopAnswer::holdFor(const engine::Node* owner) {
+    bool ancestor = false;
+    for (const engine::Node* node = owner ? owner->getParent() : nullptr; node && !ancestor; node = node->getParent())
+        ancestor = static_cast<const engine::Ref*>(node) == target;
+    const bool hold = target && !ancestor;
+    if (hold == held) return;
     if (hold)
-        slot.target->retain();
+        target->retain();
     else
-        slot.target->release();
-    slot.held = hold;
-}
-
-bool CCPopLayer::isAncestor(const Ref* target) const {
-    for (const engine::Node* node = getParent(); node; node = node->getParent())
-        if (static_cast<const Ref*>(node) == target) return true;
-    return false;
+        target->release();
+    held = hold;
 }
 
 CCTouchSprite* CCPopLayer::addAnswerButton(Slot& slot, Ref* target, PopCallback callback, Source source,

@@ -58,6 +58,25 @@ private:
     Function function_ = nullptr;
 };
 
+// One answer of a pop-up: the target and its member function. The pop-up holds the target
+// unless the target is one of its own ancestors (the screen it stands on), so that a screen is
+// never kept alive through its own pop-up.
+struct PopAnswer {
+    engine::Ref* target = nullptr;  // usually the screen that opened the pop-up
+    PopCallback callback;
+    bool held = false;  // the pop-up holds a reference on the target
+
+    bool isSet() const { return target && callback; }
+    void run() const {
+        if (isSet()) (target->*callback.get())();
+    }
+    // A new target and callback for the pop-up `owner`; the old target is let go.
+    void set(engine::Ref* newTarget, PopCallback newCallback, const engine::Node* owner);
+    // Holds the target unless it is an ancestor of `owner`, and lets go of one that has become
+    // an ancestor.
+    void holdFor(const engine::Node* owner);
+};
+
 class CCPopLayer : public VlLayer {
 public:
     static constexpr float DEFAULT_WIDTH = 500.0f;
@@ -165,26 +184,14 @@ public:
     bool onClickClose(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
 
 private:
-    struct Slot {
-        engine::Ref* target = nullptr;  // usually the screen that opened the pop-up
-        PopCallback callback;
-        bool held = false;  // the pop-up holds a reference on the target
-        bool isSet() const { return target && callback; }
-        void run() const {
-            if (isSet()) (target->*callback.get())();
-        }
-    };
+    using Slot = PopAnswer;
 
     enum class Source { File, Frame };
 
     CCTouchSprite* addAnswerButton(Slot& slot, engine::Ref* target, PopCallback callback, Source source,
                                    const char* normal, const char* pressed, bool autoPressed, float x, float y,
                                    int z, ClickCallback handler);
-    void setSlot(Slot& slot, engine::Ref* target, PopCallback callback);
-    // Holds the slot's target unless it is an ancestor of the pop-up, and lets go of one that
-    // has become an ancestor.
-    void holdTarget(Slot& slot);
-    bool isAncestor(const engine::Ref* target) const;
+    void setSlot(Slot& slot, engine::Ref* target, PopCallback callback) { slot.set(target, callback, this); }
     bool answer(const Slot& slot, const char* sound, tagCLICK_EVENT_ID id, bool inside);
     void layOut();
 

@@ -68,7 +68,7 @@ void GdprPopLayer::onEnter() {
     VlLayer::onEnter();
     leftWithOwner = false;
     // Now in its place in the tree: a target that opened it from above need not be held.
-    for (Slot* slot : {&yesFunc, &noFunc, &okFunc, &extraFunc, &hideFunc}) holdTarget(*slot);
+    for (Slot* slot : {&yesFunc, &noFunc, &okFunc, &extraFunc, &hideFunc}) slot->holdFor(this);
 }
 
 void GdprPopLayer::onExit() {
@@ -82,28 +82,6 @@ void GdprPopLayer::onExit() {
 }
 
 // --- answer buttons ----------------------------------------------------------------------------
-
-void GdprPopLayer::setSlot(Slot& slot, Ref* target, PopCallback callback) {
-    if (slot.held) engine::safeRelease(slot.target);
-    slot = {target, callback, false};
-    holdTarget(slot);
-}
-
-void GdprPopLayer::holdTarget(Slot& slot) {
-    const bool hold = slot.target && !isAncestor(slot.target);
-    if (hold == slot.held) return;
-    if (hold)
-        slot.target->retain();
-    else
-        slot.target->release();
-    slot.held = hold;
-}
-
-bool GdprPopLayer::isAncestor(const Ref* target) const {
-    for (const engine::Node* node = getParent(); node; node = node->getParent())
-        if (static_cast<const Ref*>(node) == target) return true;
-    return false;
-}
 
 CCTouchSprite* GdprPopLayer::addAnswerButton(Slot& slot, Ref* target, PopCallback callback, const char* file,
                                              float x, float y, ClickCallback handler) {

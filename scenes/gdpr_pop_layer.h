@@ -79,21 +79,11 @@ public:
     bool onClickClose(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
 
 private:
-    struct Slot {
-        engine::Ref* target = nullptr;
-        PopCallback callback;
-        bool held = false;  // the dialog holds a reference on the target
-        bool isSet() const { return target && callback; }
-        void run() const {
-            if (isSet()) (target->*callback.get())();
-        }
-    };
+    using Slot = PopAnswer;
 
     CCTouchSprite* addAnswerButton(Slot& slot, engine::Ref* target, PopCallback callback, const char* file, float x,
                                    float y, ClickCallback handler);
-    void setSlot(Slot& slot, engine::Ref* target, PopCallback callback);
-    void holdTarget(Slot& slot);
-    bool isAncestor(const engine::Ref* target) const;
+    void setSlot(Slot& slot, engine::Ref* target, PopCallback callback) { slot.set(target, callback, this); }
     bool answer(const Slot& slot, tagCLICK_EVENT_ID id, bool inside, bool closes);
 
     engine::Sprite* board = nullptr;      // child of the layer
