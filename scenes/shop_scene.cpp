@@ -1,7 +1,5 @@
 #include "scenes/shop_scene.h"
 
-#include <json/json.h>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -117,22 +115,7 @@ void setText(engine::Label* label, const std::string& text) {
 
 // The "spend_virtual_currency" event of a purchase paid in rubies.
 void sendRubySpend(const char* itemName, int price) {
-    Json::Value params(Json::arrayValue);
-    Json::Value item;
-    item["key"] = "item_name";
-    item["value"] = itemName;
-    params.append(item);
-    Json::Value currency;
-    currency["key"] = "virtual_currency_name";
-    currency["value"] = "ruby";
-    params.append(currency);
-    Json::Value value;
-    value["key"] = "value";
-    value["value"] = price;
-    params.append(value);
-    Json::Value body;
-    body["params"] = params;
-    ::sendAnalytics("spend_virtual_currency", body.toStyledString());
+    sendSpendVirtualCurrency(itemName, "ruby", price);
 }
 
 void saveAndSync() {

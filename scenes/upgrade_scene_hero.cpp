@@ -1,7 +1,5 @@
 // The hero-tower tab: the nine hero towers, the three equipped slots, unlocking and equipping.
 
-#include <json/json.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -167,22 +165,7 @@ CCTouchSprite* addActionButton(engine::Node* parent, const char* frame, const ch
 void sendHeroSpend(int hero, int currency, int price) {
     char item[32];
     std::snprintf(item, sizeof item, "special_buy_%d", hero + 1);
-    Json::Value params(Json::arrayValue);
-    Json::Value name;
-    name["key"] = "item_name";
-    name["value"] = item;
-    params.append(name);
-    Json::Value kind;
-    kind["key"] = "virtual_currency_name";
-    kind["value"] = currency == kRubyCurrency ? "ruby" : "gold";
-    params.append(kind);
-    Json::Value value;
-    value["key"] = "value";
-    value["value"] = price;
-    params.append(value);
-    Json::Value body;
-    body["params"] = params;
-    ::sendAnalytics("spend_virtual_currency", body.toStyledString());
+    sendSpendVirtualCurrency(item, currency == kRubyCurrency ? "ruby" : "gold", price);
 }
 
 }  // namespace

@@ -140,22 +140,7 @@ std::string itemName(const UpgradeScene::UpgradeTab& tab, int entry, bool quick,
 }
 
 void sendSpend(const std::string& item, const char* currency, int amount) {
-    Json::Value params(Json::arrayValue);
-    Json::Value name;
-    name["key"] = "item_name";
-    name["value"] = item;
-    params.append(name);
-    Json::Value currencyName;
-    currencyName["key"] = "virtual_currency_name";
-    currencyName["value"] = currency;
-    params.append(currencyName);
-    Json::Value value;
-    value["key"] = "value";
-    value["value"] = amount;
-    params.append(value);
-    Json::Value body;
-    body["params"] = params;
-    ::sendAnalytics("spend_virtual_currency", body.toStyledString());
+    sendSpendVirtualCurrency(item, currency, amount);
 }
 
 void saveAndSync(AppManager* manager) {

@@ -1,7 +1,10 @@
 #include "app/bridge/platform_bridge.h"
 
+#include <json/value.h>
+
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "kit/json_styled_text.h"
@@ -157,6 +160,21 @@ void sendTrackerScreenInfo(const std::string& screen) {
 }
 void sendAnalytics(const std::string& event, const std::string& json) {
     callVoid(kJniClass, "sendAnalytics", "(Ljava/lang/String;Ljava/lang/String;)V", {event, json});
+}
+void sendSpendVirtualCurrency(const std::string& item, const std::string& currency, int amount) {
+    Json::Value params(Json::arrayValue);
+    auto add = [&params](const char* key, Json::Value value) {
+        Json::Value entry;
+        entry["key"] = key;
+        entry["value"] = std::move(value);
+        params.append(entry);
+    };
+    add("item_name", item);
+    add("virtual_currency_name", currency);
+    add("value", amount);
+    Json::Value body;
+    body["params"] = params;
+    sendAnalytics("spend_virtual_currency", body.toStyledString());
 }
 void sendUserProperty(const std::string& name, const std::string& value) {
     callVoid(kJniClass, "sendUserProperty", "(Ljava/lang/String;Ljava/lang/String;)V", {name, value});

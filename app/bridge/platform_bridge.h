@@ -97,6 +97,9 @@ void sendTrackerInfo(const std::string& screen, const std::string& area, const s
                      const std::string& detail, int64_t count);
 void sendTrackerScreenInfo(const std::string& screen);
 void sendAnalytics(const std::string& event, const std::string& json);
+// The analytics event "spend_virtual_currency": `item` bought with `amount` of a virtual
+// currency ("ruby" or "gold").
+void sendSpendVirtualCurrency(const std::string& item, const std::string& currency, int amount);
 void sendUserProperty(const std::string& name, const std::string& value);
 void setSubscribeTopic(const std::string& topic);
 void setUnsubscribeTopic(const std::string& topic);

@@ -1,7 +1,5 @@
 #include "battle/rules/stage_solver.h"
 
-#include <json/writer.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -715,22 +713,7 @@ bool StageSolver::manaFullFill(bool* paidInRubies, int* price) {
     saveAndSync();
     ++manaRefillCount;
 
-    Json::Value body;
-    Json::Value params(Json::arrayValue);
-    Json::Value item;
-    item["key"] = "item_name";
-    item["value"] = "mana_refill_" + std::to_string(k);
-    params.append(item);
-    Json::Value currencyName;
-    currencyName["key"] = "virtual_currency_name";
-    currencyName["value"] = rubies ? "ruby" : "gold";
-    params.append(currencyName);
-    Json::Value value;
-    value["key"] = "value";
-    value["value"] = cost;
-    params.append(value);
-    body["params"] = params;
-    sendAnalytics("spend_virtual_currency", body.toStyledString());
+    sendSpendVirtualCurrency("mana_refill_" + std::to_string(k), rubies ? "ruby" : "gold", cost);
     return true;
 }
 

@@ -600,21 +600,7 @@ bool PlayScene::OnClick_playerresult_continue(engine::Ref* sender, engine::Touch
     AppManager::syncSavedGameData();
     if (counted) sendSingleAchievement(kContinueAchievement);
 
-    Json::Value body;
-    Json::Value params(Json::arrayValue);
-    Json::Value item;
-    item["key"] = "item_name";
-    item["value"] = counted ? "continue_game_" + std::to_string(m_stageIdx + 1) : std::string("continue_game");
-    params.append(item);
-    Json::Value currencyName;
-    currencyName["key"] = "virtual_currency_name";
-    currencyName["value"] = "ruby";
-    params.append(currencyName);
-    Json::Value value;
-    value["key"] = "value";
-    value["value"] = cost;
-    params.append(value);
-    body["params"] = params;
-    ::sendAnalytics("spend_virtual_currency", body.toStyledString());
+    sendSpendVirtualCurrency(counted ? "continue_game_" + std::to_string(m_stageIdx + 1) : std::string("continue_game"),
+                             "ruby", cost);
     return true;
 }
