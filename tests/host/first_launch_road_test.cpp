@@ -32,8 +32,8 @@ constexpr const char* kNextDayLater = "2026-03-15 18:00:00";
 
 // From the menu's first-play tutorial on: the cursor on the first stage into stage select and
 // back, then the upgrade button; on the upgrade screen the tutorial's steps up to the hero tab
-// (an upgrade of the bomb family's first tier and of the fire skill started on the way), and
-// the screen left there, which ends that tutorial.
+// (the upgrades of the bomb family's first tier and of the fire skill asked for on the way),
+// and the screen left there, which ends that tutorial.
 constexpr const char* kTutorials =
     "tap @menu_cursor\nwait 1.5\ntap @stage_back\nwait 1.5\n"
     "tap @menu_upgrade\nwait 1.5\n"
@@ -104,7 +104,7 @@ TEST_F(FirstLaunchRoadTest, TheNextDaysLaunchShowsTheFinishedUpgradeThenTheAtten
     };
     ASSERT_EQ(launch(std::string("wait 0.5\ntap @gdpr_agree\nwait 4.5\ntap @title_start\nwait 1\ntap @event_skip\n"
                                  "wait 1.5\n") +
-                         kTutorials + "save app 8 0\nsave app 8 1\nsave app 8 2\n",
+                         kTutorials + "save app 8 0\nsave app 8 1\n",
                      european(kFirstDay)),
               0)
         << errors << all();
@@ -138,7 +138,8 @@ TEST_F(FirstLaunchRoadTest, TheNextDaysLaunchShowsTheFinishedUpgradeThenTheAtten
     EXPECT_EQ(rubies, saved("0 1")) << all();
 
     // Later that day neither comes again, and nothing more is paid.
-    ASSERT_EQ(launch("wait 4.5\ntap @title_start\nwait 1.5\ntree\nsave app 0 2\nsave app 0 1\n", european(kNextDayLater)),
+    ASSERT_EQ(launch("wait 4.5\ntap @title_start\nwait 1.5\ntree\nsave app 0 2\nsave app 0 1\n",
+                     european(kNextDayLater)),
               0)
         << errors << all();
     shown = trees();
