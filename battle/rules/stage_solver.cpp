@@ -499,7 +499,7 @@ const std::vector<Enemy*>& StageSolver::enemiesInOrder() {
 
 const std::vector<uint32_t>& StageSolver::enemiesNear(const CollisionEllipse& shape, int after) {
     ++enemiesNearAnswers;
-    enemiesNearIndexed = useEnemyBodyIndex && enemyOrder.size() >= enemyBodyIndexFrom;
+    enemiesNearIndexed = enemyBodyIndexAnswers();
     if (enemiesNearIndexed) return enemyBodies.candidates(shape, after);
     allEnemiesAfter.clear();
     for (size_t i = static_cast<size_t>(after + 1); i < enemyOrder.size(); ++i)

@@ -258,6 +258,12 @@ public:
     template <class Hits>
     void forEnemiesNear(const CollisionEllipse& shape, Hits hits) {
         const std::vector<Enemy*>& order = enemiesInOrder();
+        if (!enemyBodyIndexAnswers()) {
+            // Every enemy, as the array stands after each hit.
+            for (size_t i = 0; i < order.size(); ++i)
+                if (hits(order[i])) enemiesInOrder();
+            return;
+        }
         const std::vector<uint32_t>* near = &enemiesNear(shape, -1);
         uint64_t stamp = enemiesNearStamp();
         for (size_t k = 0; k < near->size(); ++k) {
@@ -275,6 +281,7 @@ public:
     // Below this many enemies enemiesNear answers every one: binning them would cost more than
     // the tests it spares.
     size_t enemyBodyIndexFrom = 64;
+    bool enemyBodyIndexAnswers() const { return useEnemyBodyIndex && enemyOrder.size() >= enemyBodyIndexFrom; }
     // Moves whenever enemiesNear answers or the array changes.
     uint64_t enemiesNearStamp() const { return enemiesNearAnswers + enemyBodies.followCount(); }
     // Whether the last answer of enemiesNear, given at `stamp`, still holds: nothing asked
