@@ -280,7 +280,7 @@ public:
     bool useEnemyBodyIndex = true;
     // Below this many enemies enemiesNear answers every one: binning them would cost more than
     // the tests it spares.
-    size_t enemyBodyIndexFrom = 64;
+    size_t enemyBodyIndexFrom = 128;
     bool enemyBodyIndexAnswers() const { return useEnemyBodyIndex && enemyOrder.size() >= enemyBodyIndexFrom; }
     // Moves whenever enemiesNear answers or the array changes.
     uint64_t enemiesNearStamp() const { return enemiesNearAnswers + enemyBodies.followCount(); }
