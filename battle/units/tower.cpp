@@ -448,7 +448,7 @@ void Tower::trigger(float threshold) {
     // bounds first.
     const CollisionEllipse range = groundEllipse(getCollideCheckCenter(), getCollideCheckWidth());
     // Nothing in this pass adds, removes or moves enemies: no enemy counts as a hit.
-    solver->forEnemiesNear(range, [&](Enemy* enemy) {
+    auto gather = [&](Enemy* enemy) {
         const int type = enemy->enemyData ? enemy->enemyData->enemy_type : -1;
         if ((data->t_type & type) < 1 || enemy->invisible) return false;
         if (ellipsesSurelyApart(range, enemy->getCollideCheckBody())) return false;
@@ -470,7 +470,12 @@ void Tower::trigger(float threshold) {
         ++targetCount;
         if (enemy == solver->selectedEnemy) mainTarget = enemy;
         return false;
-    });
+    };
+    if (solver->enemyBodyIndexAnswers()) {
+        solver->forEnemiesNear(range, gather);
+    } else {
+        for (Enemy* enemy : solver->enemiesInOrder()) gather(enemy);
+    }
 
     // The family skill roll.
     int w = bullet.b_onwshotcnt;
