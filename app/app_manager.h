@@ -239,9 +239,16 @@ public:
     bool menuEntered = false;
     int32_t eventIndex = 0;
     std::unordered_map<std::string, engine::Value>* stringMap = nullptr;
-    // Effect name -> sound file name, and effect name -> whether the effect is preloaded.
-    std::unordered_map<std::string, engine::Value>* soundMap = nullptr;
-    std::map<std::string, bool>* soundRegistry = nullptr;
+    // Effect name -> sound file name, and effect name -> whether the effect is preloaded. Both
+    // are looked up by a name as given, without copying it (effects play many times a step).
+    struct SoundNameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    using SoundFileMap = std::unordered_map<std::string, engine::Value, SoundNameHash, std::equal_to<>>;
+    using SoundRegistry = std::map<std::string, bool, std::less<>>;
+    SoundFileMap* soundMap = nullptr;
+    SoundRegistry* soundRegistry = nullptr;
     VlLayer* mainLayer = nullptr;  // not owned
     bool messageHold = false;
     LoadingLayer* loadingLayer = nullptr;  // retained

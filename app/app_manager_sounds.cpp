@@ -2,6 +2,7 @@
 // switches: "snd_on" for effects, "music_on" for music. Every sound file lies under "mfx/".
 
 #include <string>
+#include <string_view>
 
 #include "app/app_manager.h"
 #include "platform/audio/audio_engine.h"
@@ -21,11 +22,11 @@ std::string soundPath(const std::string& file) { return "mfx/" + file; }
 
 bool AppManager::soundLoad() {
     if (soundMap) return true;
-    soundMap = new std::unordered_map<std::string, engine::Value>();
+    soundMap = new SoundFileMap();
     for (auto& [name, file] : engine::FileUtils::getInstance()->getValueMapFromFile(kSoundRegistryFile))
         soundMap->emplace(name, file);
     if (!soundRegistry) {
-        soundRegistry = new std::map<std::string, bool>();
+        soundRegistry = new SoundRegistry();
         for (const auto& [name, file] : *soundMap) {
             audioEngine()->preloadEffect(soundPath(file.asString()));
             (*soundRegistry)[name] = true;
@@ -45,9 +46,10 @@ bool AppManager::soundUnLoad() {
 
 unsigned AppManager::playSoundEffect(const char* name) {
     if (!name || !soundRegistry || !soundMap) return 0;
-    auto registered = soundRegistry->find(name);
+    const std::string_view key(name);
+    auto registered = soundRegistry->find(key);
     if (registered == soundRegistry->end() || !registered->second) return 0;
-    auto file = soundMap->find(name);
+    auto file = soundMap->find(key);
     if (file == soundMap->end() || !getSoundOn()) return 0;
     return audioEngine()->playEffect(soundPath(file->second.asString()), false, 1.0f, 0.0f, 1.0f);
 }

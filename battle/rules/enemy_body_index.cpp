@@ -1,6 +1,7 @@
 #include "battle/rules/enemy_body_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "battle/units/enemy.h"
@@ -40,11 +41,11 @@ bool EnemyBodyIndex::cellsOf(const CollisionEllipse& shape, CellRange& range) {
 void EnemyBodyIndex::follow(const std::vector<Enemy*>& order) {
     order_ = &order;
     pending_ = true;
-    ++changes_;
+    ++follows_;
 }
 
 void EnemyBodyIndex::clear() {
-    ++changes_;
+    ++follows_;
     order_ = nullptr;
     pending_ = false;
     members_.clear();
@@ -56,11 +57,7 @@ void EnemyBodyIndex::clear() {
 void EnemyBodyIndex::bodyChanged(const Enemy* enemy) {
     const int slot = enemy->bodySlot;
     if (slot < 0 || static_cast<size_t>(slot) >= members_.size()) return;
-    Member& member = members_[static_cast<size_t>(slot)];
-    if (member.enemy != enemy) return;
-    ++changes_;
-    if (member.marked) return;
-    member.marked = true;
+    if (members_[static_cast<size_t>(slot)].enemy != enemy) return;
     marked_.push_back(static_cast<uint32_t>(slot));
 }
 
@@ -99,6 +96,7 @@ void EnemyBodyIndex::sync() {
 
 void EnemyBodyIndex::place(uint32_t slot) {
     Member& member = members_[slot];
+    member.enemy->bodyMarked = false;
     member.loose = !member.enemy->bodyWatched() || !cellsOf(member.enemy->getCollideCheckBody(), member.cells);
     if (member.loose) {
         loose_.push_back(slot);
@@ -126,7 +124,7 @@ void EnemyBodyIndex::unplace(uint32_t slot) {
 
 void EnemyBodyIndex::rebin(uint32_t slot) {
     Member& member = members_[slot];
-    member.marked = false;
+    member.enemy->bodyMarked = false;
     CellRange cells;
     const bool loose = !member.enemy->bodyWatched() || !cellsOf(member.enemy->getCollideCheckBody(), cells);
     // Most moves stay within the cells already covered.
@@ -147,23 +145,24 @@ const std::vector<uint32_t>& EnemyBodyIndex::candidates(const CollisionEllipse& 
         for (uint32_t slot = first; slot < members_.size(); ++slot) found_.push_back(slot);
         return found_;
     }
-    if (++query_ == 0) {
-        // Wrapped: no member may look taken by this query already.
-        for (Member& member : members_) member.seen = 0;
-        query_ = 1;
-    }
-    for (int y = range.y0; y <= range.y1; ++y) {
-        for (int x = range.x0; x <= range.x1; ++x) {
-            for (uint32_t slot : cell(x, y)) {
-                Member& member = members_[slot];
-                if (slot < first || member.seen == query_) continue;
-                member.seen = query_;
-                found_.push_back(slot);
-            }
+    // Members covering several cells are met once each through a bit per member, and the bits
+    // read in order give the candidates in the solver's order.
+    const size_t words = (members_.size() + 63) / 64;
+    if (taken_.size() < words) taken_.resize(words, 0);
+    auto take = [&](uint32_t slot) {
+        if (slot >= first) taken_[slot >> 6] |= uint64_t{1} << (slot & 63);
+    };
+    for (int y = range.y0; y <= range.y1; ++y)
+        for (int x = range.x0; x <= range.x1; ++x)
+            for (uint32_t slot : cell(x, y)) take(slot);
+    for (uint32_t slot : loose_) take(slot);
+    for (size_t w = first >> 6; w < words; ++w) {
+        uint64_t word = taken_[w];
+        taken_[w] = 0;
+        while (word) {
+            found_.push_back(static_cast<uint32_t>(w * 64 + static_cast<size_t>(std::countr_zero(word))));
+            word &= word - 1;
         }
     }
-    for (uint32_t slot : loose_)
-        if (slot >= first) found_.push_back(slot);
-    std::sort(found_.begin(), found_.end());
     return found_;
 }

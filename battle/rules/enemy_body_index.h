@@ -28,11 +28,14 @@ public:
     void follow(const std::vector<Enemy*>& order);
     // Forgets the members (the solver's array is going away).
     void clear();
-    // The member's body changed; ignored for an enemy that is not a member now.
+    // The member's body changed (the enemy has set its bodyMarked); ignored for an enemy that is
+    // not a member now.
     void bodyChanged(const Enemy* enemy);
 
-    // Moves at every follow and at every change told of a member's body.
-    uint64_t changeCount() const { return changes_; }
+    // Moves at every follow and clear.
+    uint64_t followCount() const { return follows_; }
+    // Whether a member's body changed since the last answer.
+    bool hasChanges() const { return !marked_.empty(); }
 
     // The positions in the order, ascending and above `after` (-1 for all), of the members that
     // `shape` may meet: every member for which ellipsesSurelyApart(shape, body) is false is among
@@ -50,8 +53,6 @@ private:
         // A body the bounds cannot judge, or one whose changes go untold (a picture other than
         // an EnemyPicture): a candidate of every query.
         bool loose = false;
-        bool marked = false;
-        uint32_t seen = 0;  // the query that last took it
     };
 
     // The cells a body or a query shape covers, widened beyond the surely-apart margin; false
@@ -71,6 +72,6 @@ private:
     std::vector<uint32_t> loose_;
     std::vector<uint32_t> marked_;
     std::vector<uint32_t> found_;
-    uint32_t query_ = 0;
-    uint64_t changes_ = 0;
+    std::vector<uint64_t> taken_;  // a bit per member, set while a query gathers
+    uint64_t follows_ = 0;
 };

@@ -497,7 +497,8 @@ const std::vector<Enemy*>& StageSolver::enemiesInOrder() {
 
 const std::vector<uint32_t>& StageSolver::enemiesNear(const CollisionEllipse& shape, int after) {
     ++enemiesNearAnswers;
-    if (useEnemyBodyIndex) return enemyBodies.candidates(shape, after);
+    enemiesNearIndexed = enemyBodyIndexAnswers();
+    if (enemiesNearIndexed) return enemyBodies.candidates(shape, after);
     allEnemiesAfter.clear();
     for (size_t i = static_cast<size_t>(after + 1); i < enemyOrder.size(); ++i)
         allEnemiesAfter.push_back(static_cast<uint32_t>(i));

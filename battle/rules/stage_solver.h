@@ -258,13 +258,19 @@ public:
     template <class Hits>
     void forEnemiesNear(const CollisionEllipse& shape, Hits hits) {
         const std::vector<Enemy*>& order = enemiesInOrder();
+        if (!enemyBodyIndexAnswers()) {
+            // Every enemy, as the array stands after each hit.
+            for (size_t i = 0; i < order.size(); ++i)
+                if (hits(order[i])) enemiesInOrder();
+            return;
+        }
         const std::vector<uint32_t>* near = &enemiesNear(shape, -1);
         uint64_t stamp = enemiesNearStamp();
         for (size_t k = 0; k < near->size(); ++k) {
             const uint32_t i = (*near)[k];
             if (!hits(order[i])) continue;
             enemiesInOrder();
-            if (enemiesNearStamp() == stamp) continue;
+            if (enemiesNearStillHold(stamp)) continue;
             near = &enemiesNear(shape, static_cast<int>(i));
             stamp = enemiesNearStamp();
             k = static_cast<size_t>(-1);
@@ -272,9 +278,17 @@ public:
     }
     // Off: enemiesNear answers every enemy after `after` (the passes then test them all).
     bool useEnemyBodyIndex = true;
-    // Moves whenever enemiesNear answers or a body or the array changes: the answer held is
-    // still the answer while it stays.
-    uint64_t enemiesNearStamp() const { return enemiesNearAnswers + enemyBodies.changeCount(); }
+    // Below this many enemies enemiesNear answers every one: binning them would cost more than
+    // the tests it spares.
+    size_t enemyBodyIndexFrom = 128;
+    bool enemyBodyIndexAnswers() const { return useEnemyBodyIndex && enemyOrder.size() >= enemyBodyIndexFrom; }
+    // Moves whenever enemiesNear answers or the array changes.
+    uint64_t enemiesNearStamp() const { return enemiesNearAnswers + enemyBodies.followCount(); }
+    // Whether the last answer of enemiesNear, given at `stamp`, still holds: nothing asked
+    // since, the array the same, and (for an answer of the index) no body changed.
+    bool enemiesNearStillHold(uint64_t stamp) const {
+        return stamp == enemiesNearStamp() && !(enemiesNearIndexed && enemyBodies.hasChanges());
+    }
     std::list<Enemy*> enemyRemoveList;
     std::list<Enemy*> enemyDieList;
     std::list<Tower*> towerList;
@@ -368,6 +382,7 @@ private:
     EnemyBodyIndex enemyBodies;
     std::vector<uint32_t> allEnemiesAfter;
     uint64_t enemiesNearAnswers = 0;
+    bool enemiesNearIndexed = false;  // the last answer came from the index
 
     void resetBattleCounters();
     void loadHeroSlots();

@@ -541,7 +541,8 @@ void Enemy::setMainTarget(bool on) {
 
 // --- queries -----------------------------------------------------------------------------------
 
-void Enemy::bodyChanged() {
+void Enemy::markBodyChanged() {
+    bodyMarked = true;
     if (solver) solver->enemyBodyChanged(this);
 }
 

@@ -194,8 +194,12 @@ public:
         return boxEllipse(getCollideCheckCenter(), getCollideCheckWidth(), getCollideCheckHeight());
     }
     // Tells the solver's body index that the body changed: the picture's position or size, or
-    // collideRect (whoever sets it calls this).
-    void bodyChanged();
+    // collideRect (whoever sets it calls this). Once told, the index reads the body again before
+    // its next answer, so further changes until then need no word (pictures change often).
+    void bodyChanged() {
+        if (!bodyMarked) markBodyChanged();
+    }
+    void markBodyChanged();
     // Whether every change of the body is told: the picture is the enemy's own EnemyPicture.
     bool bodyWatched() const { return ownPicture && ownPicture == sprite; }
     // The foot point (cached in basePoint).
@@ -303,6 +307,8 @@ public:
     bool mainTarget = false;
     // The enemy's place in the solver's body index (-1 before it is first indexed).
     int bodySlot = -1;
+    // Set once a change was told (or the enemy is in no index), cleared when the index reads the body.
+    bool bodyMarked = true;
     CCTouchSprite* ownPicture = nullptr;  // the sprite, an EnemyPicture, when the enemy made it
     // The larger members a step does not read, kept behind those it does so that a step over
     // hundreds of enemies touches fewer cache lines of each.

@@ -447,15 +447,13 @@ void Tower::trigger(float threshold) {
     // Most enemies lie far outside the range: only those near it are tested, and those on their
     // bounds first.
     const CollisionEllipse range = groundEllipse(getCollideCheckCenter(), getCollideCheckWidth());
-    // Nothing in this pass adds, removes or moves enemies.
-    const std::vector<Enemy*>& enemies = solver->enemiesInOrder();
-    for (uint32_t i : solver->enemiesNear(range, -1)) {
-        Enemy* enemy = enemies[i];
+    // Nothing in this pass adds, removes or moves enemies: no enemy counts as a hit.
+    auto gather = [&](Enemy* enemy) {
         const int type = enemy->enemyData ? enemy->enemyData->enemy_type : -1;
-        if ((data->t_type & type) < 1 || enemy->invisible) continue;
-        if (ellipsesSurelyApart(range, enemy->getCollideCheckBody())) continue;
+        if ((data->t_type & type) < 1 || enemy->invisible) return false;
+        if (ellipsesSurelyApart(range, enemy->getCollideCheckBody())) return false;
         const float depth = solver->checkCrossTowerEnemy(this, enemy);
-        if (depth < 0.0f) continue;
+        if (depth < 0.0f) return false;
         const bool seen = !multi && std::find(burstTargets.begin(), burstTargets.end(), enemy) != burstTargets.end();
         bool isSecondary = seen;
         if (sideEffects && towerClass >= 0 && towerClass <= 4) {
@@ -471,6 +469,12 @@ void Tower::trigger(float threshold) {
         }
         ++targetCount;
         if (enemy == solver->selectedEnemy) mainTarget = enemy;
+        return false;
+    };
+    if (solver->enemyBodyIndexAnswers()) {
+        solver->forEnemiesNear(range, gather);
+    } else {
+        for (Enemy* enemy : solver->enemiesInOrder()) gather(enemy);
     }
 
     // The family skill roll.

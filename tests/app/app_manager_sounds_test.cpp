@@ -34,7 +34,7 @@ struct AppManagerSoundTest : AppManagerTest {
 TEST_F(AppManagerSoundTest, TheRegistryIsReadAndEveryEffectPreloaded) {
     ASSERT_EQ(manager->soundMap->size(), 2u);
     EXPECT_EQ(manager->soundMap->at("POP_WARN").asString(), "warn.ogg");
-    EXPECT_EQ(*manager->soundRegistry, (std::map<std::string, bool>{{"BTN_CLICK", true}, {"POP_WARN", true}}));
+    EXPECT_EQ(*manager->soundRegistry, (AppManager::SoundRegistry{{"BTN_CLICK", true}, {"POP_WARN", true}}));
     EXPECT_TRUE(audio()->isEffectPreloaded("mfx/click.ogg"));
     EXPECT_TRUE(audio()->isEffectPreloaded("mfx/warn.ogg"));
     EXPECT_TRUE(manager->soundLoad()) << "a second load changes nothing";
@@ -73,7 +73,7 @@ TEST_F(AppManagerSoundTest, NothingPlaysWhenSwitchedOffUnknownOrNotPreloaded) {
 
 TEST_F(AppManagerSoundTest, UnloadingMarksEveryEffectUnloadedAndSilencesIt) {
     EXPECT_TRUE(manager->soundUnLoad());
-    EXPECT_EQ(*manager->soundRegistry, (std::map<std::string, bool>{{"BTN_CLICK", false}, {"POP_WARN", false}}));
+    EXPECT_EQ(*manager->soundRegistry, (AppManager::SoundRegistry{{"BTN_CLICK", false}, {"POP_WARN", false}}));
     EXPECT_EQ(audio()->findCalls("unloadEffect").size(), 2u);
     EXPECT_FALSE(audio()->isEffectPreloaded("mfx/click.ogg"));
     EXPECT_EQ(manager->playSoundEffect("BTN_CLICK"), 0u);

@@ -21,7 +21,15 @@ using engine::Rect;
 using engine::Size;
 using engine::Vec2;
 
-class EnemyBodyIndexTest : public solver_test::SolverTest {};
+class EnemyBodyIndexTest : public solver_test::SolverTest {
+protected:
+    // A battle whose passes ask the index however few the enemies.
+    StageSolver* startIndexedBattle() {
+        StageSolver* solver = startBattle();
+        if (solver) solver->enemyBodyIndexFrom = 0;
+        return solver;
+    }
+};
 
 // The positions after `after` that the surely-apart test does not reject, as a pass over every
 // enemy would test them.
@@ -37,7 +45,7 @@ std::vector<uint32_t> bruteForce(const std::vector<Enemy*>& order, const Collisi
 // random shapes, as a pass asks after each hit: every enemy the test would not reject is a
 // candidate, the candidates come in the solver's order, and far ones are left out.
 TEST_F(EnemyBodyIndexTest, NearEnemiesCoverTheSurelyApartTestOverRandomChanges) {
-    StageSolver* solver = startBattle();
+    StageSolver* solver = startIndexedBattle();
     ASSERT_NE(solver, nullptr);
     std::mt19937 random(15);
     auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
@@ -107,7 +115,7 @@ TEST_F(EnemyBodyIndexTest, NearEnemiesCoverTheSurelyApartTestOverRandomChanges) 
 // Bodies the bounds cannot judge are candidates of every query: pictures other than the
 // enemy's own (their changes go untold), no size, and positions that are not finite.
 TEST_F(EnemyBodyIndexTest, BodiesTheBoundsCannotJudgeAreAlwaysCandidates) {
-    StageSolver* solver = startBattle();
+    StageSolver* solver = startIndexedBattle();
     ASSERT_NE(solver, nullptr);
     Enemy* far = addTestEnemy(solver, "far");
     far->sprite->setPosition(Vec2(2000.0f, 2000.0f));
@@ -137,9 +145,15 @@ TEST_F(EnemyBodyIndexTest, BodiesTheBoundsCannotJudgeAreAlwaysCandidates) {
     // Moved next to the shape, the far one joins at its place in the order.
     far->sprite->setPosition(Vec2(110.0f, 95.0f));
     EXPECT_EQ(solver->enemiesNear(shape, -1), (std::vector<uint32_t>{0, 1, 2, 3}));
-    // Without the index every enemy after the given one is a candidate.
-    solver->useEnemyBodyIndex = false;
+    // Without the index, or with fewer enemies than it is used from, every enemy after the
+    // given one is a candidate.
     far->sprite->setPosition(Vec2(2000.0f, 2000.0f));
+    EXPECT_EQ(solver->enemiesNear(shape, -1), (std::vector<uint32_t>{1, 2, 3}));
+    solver->enemyBodyIndexFrom = 5;
+    EXPECT_EQ(solver->enemiesNear(shape, 0), (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(solver->enemiesNear(shape, -1), (std::vector<uint32_t>{0, 1, 2, 3}));
+    solver->enemyBodyIndexFrom = 0;
+    solver->useEnemyBodyIndex = false;
     EXPECT_EQ(solver->enemiesNear(shape, 0), (std::vector<uint32_t>{1, 2, 3}));
 }
 

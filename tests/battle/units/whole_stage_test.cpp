@@ -184,6 +184,8 @@ protected:
         }
         StageSolver* s = scene->stageSolver;
         s->useEnemyBodyIndex = withBodyIndex;
+        // However few the enemies, so that the index answers every pass.
+        if (withBodyIndex) s->enemyBodyIndexFrom = 0;
         s->startGame();
         if (plan.life > 0.0f) s->stageData->setLife(plan.life);
         engine::Scene* root = engine::Scene::create();
@@ -237,7 +239,7 @@ protected:
     }
 
     engine::Director* director = nullptr;
-    bool withBodyIndex = true;
+    bool withBodyIndex = false;
 };
 
 // Towers on four bases of the first stage next to the enemies' routes (easy: three tiers a
@@ -317,8 +319,8 @@ TEST_F(WholeStageTest, EveryWaveOfTheBossStageComesAndEndsTheSameWayTwice) {
     EXPECT_EQ(firstDifference(first, again), -1);
 }
 
-// The enemy body index only spares tests: without it the passes test every enemy, and every
-// frame's record stays the same, in a defended battle at either speed and on the boss stage
+// The enemy body index only spares tests: with it answering every pass, and without it (the
+// passes test every enemy), every frame's record is the same, in a defended battle at either speed and on the boss stage
 // (whose necromancers add enemies and whose deaths change picture sizes in the middle of passes).
 TEST_F(WholeStageTest, TheEnemyBodyIndexChangesNoFrame) {
     const Plan plan = defence();
