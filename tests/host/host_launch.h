@@ -77,7 +77,17 @@ struct HostLaunchTest : ::testing::Test {
             if (lines[i].rfind(text, 0) == 0) return i;
         return lines.size();
     }
-    std::string all() const { return ::testing::PrintToString(lines); }
+    // Lines that begin with `text`.
+    size_t countStarting(const std::string& text) const {
+        return std::count_if(lines.begin(), lines.end(),
+                             [&](const std::string& line) { return line.rfind(text, 0) == 0; });
+    }
+    // Every line, one a line: the failure messages show the whole launch.
+    std::string all() const {
+        std::string text;
+        for (const std::string& line : lines) text += line + "\n";
+        return text;
+    }
 
     // Set to have each atomic write listed among the lines as it completes, as "durable write
     // NAME": the host's own "file written" lines come once a frame, however often it wrote.

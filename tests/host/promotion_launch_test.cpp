@@ -24,14 +24,6 @@ struct PromotionLaunchTest : host_launch::HostLaunchTest {
             std::filesystem::remove_all(entry.path());
         ASSERT_EQ(played_phone::prepare(writable.path(), {2, {}}), "");
     }
-    std::string all() const {
-        std::string text;
-        for (const std::string& line : lines) text += line + "\n";
-        return text;
-    }
-    size_t countStarting(const std::string& text) const {
-        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(text, 0) == 0; });
-    }
     engine_test::TempDir served;
 };
 

@@ -46,12 +46,6 @@ struct StoreScriptTest : host_launch::HostLaunchTest {
         writable.write("vlsave0.sav", scrambledCopy(save.toJsonStr()));
     }
 
-    // Every line, one a line: the failure messages show the whole launch.
-    std::string all() const {
-        std::string text;
-        for (const std::string& line : lines) text += line + "\n";
-        return text;
-    }
     // The save on the disk, as the next launch reads it; false when it does not read.
     bool readSave(SaveData& save) const {
         const std::optional<std::string> text = readableSaveText(writable.read("vlsave0.sav"));
@@ -60,11 +54,6 @@ struct StoreScriptTest : host_launch::HostLaunchTest {
     size_t countContaining(const std::string& text) const {
         return std::count_if(lines.begin(), lines.end(),
                              [&](const std::string& line) { return line.find(text) != std::string::npos; });
-    }
-    // Lines that begin with `text`.
-    size_t countStarting(const std::string& text) const {
-        return std::count_if(lines.begin(), lines.end(),
-                             [&](const std::string& line) { return line.rfind(text, 0) == 0; });
     }
 };
 
