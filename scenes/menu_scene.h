@@ -383,6 +383,73 @@ public:
     std::vector<engine::Node*> attendanceCells;
     // (rewards: the attendance panel's, gift box's, coupon's and door gift's state goes here)
 
+    // --- book: towers, monsters, tips (menu_scene_book.cpp) -------------------------------------
+    // Built once at the first opening; the lists show the save as it was then.
+    void createMonTowerPediaPop();
+    void createTowerPediaPop();
+    void createMonPediaPop();
+    void createTipPediaPop();
+    // 0 towers, 1 monsters, 2 tips.
+    void setPediaTapIndex(int tab);
+    void changeTowerInfo();
+    void changeMonsterInfo();
+    void changeTipInfo();
+    bool onClick_TowerPedia(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_MonPedia(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_TipPedia(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    // List entries: every phase goes on to the list's view; a release selects unless the last
+    // move went more than half the entry's size from where the finger went down.
+    bool onClick_TowerItem(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_MonsterItem(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_TipLeft(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    bool onClick_TipRight(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    static constexpr int kBookTowerCount = 29;
+    static constexpr int kBookMonsterCount = 45;
+    static constexpr int kTipCount = 24;
+    static constexpr int kBookNewMarkTag = 33;
+    static constexpr int kBookPictureTag = 8877;
+    engine::Node* bookContent = nullptr;
+    engine::Node* bookListBox = nullptr;
+    engine::Node* bookDetailBox = nullptr;
+    engine::Node* monsterDetail = nullptr;
+    engine::Node* towerDetail = nullptr;
+    engine::Node* tipLayer = nullptr;
+    CCTouchSprite* towerTabOn = nullptr;
+    CCTouchSprite* towerTabOff = nullptr;
+    CCTouchSprite* monsterTabOn = nullptr;
+    CCTouchSprite* monsterTabOff = nullptr;
+    CCTouchSprite* tipTabOn = nullptr;
+    CCTouchSprite* tipTabOff = nullptr;
+    engine::Node* towerListLayer = nullptr;
+    VLZoomScrollView* towerListView = nullptr;
+    engine::Node* towerListInner = nullptr;
+    engine::Sprite* towerMark = nullptr;
+    engine::Node* monsterListLayer = nullptr;
+    VLZoomScrollView* monsterListView = nullptr;
+    engine::Node* monsterListInner = nullptr;
+    engine::Sprite* monsterMark = nullptr;
+    std::vector<CCTouchSprite*> towerEntries;    // by tower kind
+    std::vector<CCTouchSprite*> monsterEntries;  // by monster kind
+    engine::Label* towerName = nullptr;
+    engine::Node* towerPicture = nullptr;
+    engine::Label* towerAttack = nullptr;
+    engine::Label* towerRange = nullptr;
+    engine::Label* towerSpeed = nullptr;
+    std::vector<engine::Node*> towerInfoIcons;
+    std::vector<CCTiledSprite*> towerGauges;  // light, medium, heavy, magic, full, boss
+    engine::Label* monsterName = nullptr;
+    engine::Node* monsterPicture = nullptr;
+    engine::Label* monsterHp = nullptr;
+    engine::Label* monsterSpeed = nullptr;
+    engine::Label* monsterLife = nullptr;
+    CCTiledSprite* monsterArmourIcon = nullptr;
+    CCTiledSprite* monsterArmourText = nullptr;
+    engine::Label* monsterDesc = nullptr;
+    engine::Label* tipPageLabel = nullptr;
+    engine::Label* tipText = nullptr;
+    CCTouchSprite* tipLeftBtn = nullptr;
+    CCTouchSprite* tipRightBtn = nullptr;
+
     // --- consent option ------------------------------------------------------------------------
     // (consent: the consent option's state goes here)
 };

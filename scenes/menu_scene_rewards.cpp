@@ -246,7 +246,12 @@ void MenuScene::showPop(int which) {
             if (attendancePanel) attendancePanel->setVisible(true);
             break;
         case 1:
+            if (!bookPanelBuilt) {
+                bookPanelBuilt = true;
+                createMonTowerPediaPop();
+            }
             if (bookPanel) bookPanel->setVisible(true);
+            setPediaTapIndex(0);
             break;
         case 2:
             if (!giftPanelBuilt) {
