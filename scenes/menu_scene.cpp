@@ -253,11 +253,6 @@ void MenuScene::changeTouchEnable(float dt) {
     if (getTouchListener()) getTouchListener()->setEnabled(true);
 }
 
-void MenuScene::checkGoogleLogin() {
-    if (!isUpLayerExistAndModal() && getTouchListener()) getTouchListener()->setEnabled(true);
-    refresh_ui();
-}
-
 void MenuScene::removeObject(engine::Node* node) {
     if (!node) return;
     node->stopAllActions();

@@ -6,7 +6,7 @@
 // rewarded video), menu_scene_build.cpp (building the screen), menu_scene_map.cpp (world map),
 // menu_scene_tutorial.cpp (first-play tutorial), menu_scene_chain.cpp (the entry pop-up chain and
 // its offers), menu_scene_rewards.cpp (attendance, gift box, coupon, door gift), menu_scene_consent.cpp
-// (the consent option), menu_scene_hooks.cpp (the game-service panel), menu_scene_buttons.cpp (bar
+// (the consent option), menu_scene_service.cpp (the game-service panel), menu_scene_buttons.cpp (bar
 // buttons, option panel, quit pop-up), menu_scene_purchase.cpp (the store-payment poll).
 
 #include <memory>
@@ -199,11 +199,22 @@ public:
     void rewardPopClose();
     // Pays the videos watched while no screen listened, 6 rubies each.
     void payKeptVideoRewards();
-    // Game-service panel.
+    // Game-service panel: it grows to full size or shrinks to nothing in 0.25 s; the ends run
+    // 0.01 s later.
     void showGplus();
+    void showGplusEnd();
     void hideGplus();
     void hideGplusEnd();
+    // Signs in for a service page, which opens after a successful sign-in.
+    void showGoogleLoginPopup();
+    // Answers a pending invitation; true when it sent a command.
+    bool checkGoogleInvite();
     void optionUpdateCancel();
+    // A modal message pop-up whose Ok only closes it.
+    void showServiceMessage(const std::string& message);
+    static constexpr int kPendingNone = -1;
+    static constexpr int kPendingAchievements = 1;
+    static constexpr int kPendingLeaderboards = 2;
     bool onClick_GplusBlackBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
                                 bool inside);
     bool onClick_GplusClose(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
@@ -302,7 +313,7 @@ public:
     };
     CCTouchSprite* rewardVideoBtn = nullptr;
     bool signInPending = false;
-    int pendingServiceCmd = -1;
+    int pendingServiceCmd = kPendingNone;
     bool attendanceDue = false;
     int month = 0;
     bool attendancePanelBuilt = false;

@@ -238,20 +238,27 @@ void MenuScene::buildServicePanel() {
                                                                &MenuScene::onClick_GplusClose);
     if (serviceCloseBtn) {
         serviceCloseBtn->setPosition(engine::Vec2(size.width - 15.0f, size.height - 15.0f));
+        serviceCloseBtn->setName("service_close");
         servicePanel->addChild(serviceCloseBtn);
     }
-    const auto addPanelButton = [this](const char* frame, engine::Vec2 position, Handler handler) {
+    const auto addPanelButton = [this](const char* frame, const char* name, engine::Vec2 position,
+                                       Handler handler) {
         CCTouchSprite* button = CCTouchSprite::createWithSpriteFrameName(frame, nullptr, nullptr, this, handler);
         if (!button) return button;
         button->setSelectedImageAutoCreate();
         button->setPosition(position);
+        button->setName(name);
         servicePanel->addChild(button);
         return button;
     };
-    achievementBtn = addPanelButton("menu/button_achieve.webp", {204.0f, 479.0f}, &MenuScene::onClick_GameAchiv);
+    achievementBtn = addPanelButton("menu/button_achieve.webp", "service_achievements", {204.0f, 479.0f},
+                                    &MenuScene::onClick_GameAchiv);
     addFadedDisabledImage(achievementBtn, "menu/button_achieve.webp");
-    leaderboardBtn = addPanelButton("menu/button_leader.webp", {204.0f, 329.0f}, &MenuScene::onClick_GameLeader);
+    leaderboardBtn = addPanelButton("menu/button_leader.webp", "service_leaderboards", {204.0f, 329.0f},
+                                    &MenuScene::onClick_GameLeader);
     addFadedDisabledImage(leaderboardBtn, "menu/button_leader.webp");
-    signInBtn = addPanelButton("menu/button_sign_in.webp", {204.0f, 129.0f}, &MenuScene::onClick_GooLogin);
-    signOutBtn = addPanelButton("menu/button_sign_out.webp", {204.0f, 129.0f}, &MenuScene::onClick_GooLogout);
+    signInBtn = addPanelButton("menu/button_sign_in.webp", "service_sign_in", {204.0f, 129.0f},
+                               &MenuScene::onClick_GooLogin);
+    signOutBtn = addPanelButton("menu/button_sign_out.webp", "service_sign_out", {204.0f, 129.0f},
+                                &MenuScene::onClick_GooLogout);
 }

@@ -193,7 +193,7 @@ TEST_F(MenuFrameTest, BackClosesTheTopmostThingFirst) {
         menu->serviceMoving = (c.setup & kMoving) != 0;
         if (c.setup & kEntering) menu->enteredFully = false;
         back(menu);
-        run(0.1f);
+        run(0.3f);  // the game-service panel shrinks away in 0.26 s
         if (shop) {
             EXPECT_NE(shop->getParent(), menu) << "the shop closes 0.05 s after Back";
         }
