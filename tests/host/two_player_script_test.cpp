@@ -61,10 +61,10 @@ TEST_F(TwoPlayerScript, ABattleStartedTwoPlayerAnswersItsPeerAndCreditsOneWin) {
                                "tap @pause_continue\nwait 0.2\n" + peer(R"({"cmd":"mg_end","result":0})") +
                                "wait 1\n" + peer(R"({"cmd":"mg_end","result":1})") + peer(R"({"cmd":"mg_pas"})") +
                                room("oppout") + "wait 0.2\nsave win\n" +
-                               // The leave's message goes to the menu; a second battle, which the
-                               // opponent leaves during play.
-                               "tap @play_message_pop_ok\nwait 2\ntwoplayer 2 0\nwait 2\n" + room("oppout") + "wait 0.2\nsave win\n" + room("oppout") +
-                               "wait 0.2\nsave win\n";
+                               // The leave's message goes to the menu; a second battle (no tower-open
+                               // pop-up any more), which the opponent leaves during play, twice.
+                               "tap @play_message_pop_ok\nwait 2\ntwoplayer 2 0\nwait 2\n" + room("oppout") +
+                               "wait 0.2\nsave win\n" + room("oppout") + "wait 0.2\nsave win\n";
     ASSERT_EQ(launch(script), 0) << errors << all();
     EXPECT_EQ(replies("pingack"), 1) << all();
     EXPECT_EQ(replies("mg_trnd_a"), 2) << all();
