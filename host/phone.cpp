@@ -13,6 +13,7 @@
 #include "app/bridge/native_exports.h"
 #include "host/named_node.h"
 #include "host/save_query.h"
+#include "host/two_player_start.h"
 #include "platform/android/app_glue.h"
 #include "platform/android/java_handlers.h"
 #include "platform/audio/audio_engine.h"
@@ -438,6 +439,14 @@ bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostre
             if (ok) {
                 report("message " + rest);
                 phone.message(rest);
+            }
+        } else if (command == "twoplayer") {
+            int stage = 0, level = 0;
+            ok = static_cast<bool>(words >> stage >> level) && (words >> std::ws).eof();
+            if (ok) ok = startTwoPlayerBattle(stage, level, why);
+            if (ok) {
+                report("twoplayer " + std::to_string(stage) + " " + std::to_string(level));
+                phone.step(1);
             }
         } else if (command == "save") {
             std::string answer;

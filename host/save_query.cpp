@@ -54,6 +54,15 @@ bool describeSaveRecord(const SaveData* save, std::istream& words, std::string& 
                hundredthsText(save->getAppDataHundredths(mainCode, subCode));
         return true;
     }
+    if (what == "win") {
+        if (!wordsEnd(words)) return false;
+        if (!save) {
+            why = "no screen of the app is running";
+            return false;
+        }
+        line = "save win = " + std::to_string(save->getWin());
+        return true;
+    }
     if (what == "stage") {
         int mode = 0, level = 0, stage = 0;
         if (!(words >> mode >> level >> stage) || !wordsEnd(words)) return false;

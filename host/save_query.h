@@ -13,6 +13,7 @@ namespace host {
 //   app MAIN SUB             -> "save app MAIN SUB = VALUE" (VALUE exact to the hundredth the save
 //                               stores: "30", "12.5", "-1")
 //   stage MODE LEVEL STAGE   -> "save stage MODE LEVEL STAGE: cleared C stars S score N open O"
+//   win                      -> "save win = N" (the two-player wins)
 // False, with the reason on `why` when there is more to say than the words not reading, for
 // anything else: a code or stage outside the save's grid, words left over, or no save.
 bool describeSaveRecord(const SaveData* save, std::istream& words, std::string& line, std::string& why);

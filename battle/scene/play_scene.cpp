@@ -66,6 +66,7 @@ PlayScene::~PlayScene() {
     unschedule(&PlayScene::changeGameSt);
     unschedule(&PlayScene::hideEffectLayer);
     unschedule(&PlayScene::OnClick_playerresult_next_fullad_timer);
+    unschedule(&PlayScene::setOppRetryCheckTimer);
     if (AppManager* manager = appManager()) {
         manager->messageHold = false;
         // A screen that never ran its exit transition (never entered, or dropped with the

@@ -22,6 +22,7 @@
 #include "kit/vl_layer.h"
 
 class Enemy;
+class GameData;
 class PauseLayer;
 class PointWave;
 class StageData;
@@ -32,6 +33,10 @@ class TowerConstructPop;
 class VLZoomScrollView;
 
 class CCTiledSprite;
+
+namespace Json {
+class Value;
+}
 
 namespace engine {
 class Label;
@@ -351,6 +356,29 @@ public:
     // --- two-player messaging ----------------------------------------------------------------
     // An invitation arrived: no full-screen ad when the battle is left.
     void onInvited() override;
+    // The peer's commands and the room's events (play_scene_two_player.cpp); a battle for one
+    // player takes none of them.
+    void onMessage(const std::string& text) override;
+    void onSetData(const std::string& text) override;
+    // A game-service error; in a battle for one player its Ok only closes the pop-up.
+    void onError(const std::string& text) override;
+    void setGiveup(bool flag);
+    void setOppRetry(bool flag);
+    void setMyRetry(bool flag);
+    void setOppRetryCheckTimer(float dt);
+    void sendPingAckMessage();
+    void sendMsg_initGameEnd();
+    void sendMsg_TurnEnd_ACk();
+    void setBattleGame(const Json::Value& payload);
+    void onErrorEndClicked();
+    // The setup record's mark, read once when the screen is made: 1 is a battle for one player.
+    static bool readTwoPlayerMark();
+    // Finished, or in one of the end states (also behind a pause).
+    static bool battleHasEnded(const GameData& game);
+    const bool twoPlayer = readTwoPlayerMark();
+    bool iLeft = false;    // this player left the room
+    bool oppLeft = false;  // the opponent left the room
+    int oppLastTurnIndex = 0;
 
     // --- the layer tree (built by init, in drawing order) --------------------------------------
     engine::Node* uiLayer = nullptr;       // the screen's one child
@@ -547,6 +575,13 @@ private:
     // `adding` more buttons are made.
     void dropStaleBaseButtons(size_t adding);
     // (board: members here)
+
+    // Two-player messaging: the battle state a peer message may act on (null: none), the
+    // restart once both sides asked for a retry, a reply, the message pop-up.
+    GameData* peerGame() const;
+    void restartIfBothRetry();
+    void sendPeerReply(const char* name);
+    void showPeerMessagePop(const std::string& text, engine::Vec2 at, bool placed, void (PlayScene::*ok)());
 
 private:
     // Stops the battle and leaves: the challenge list in mode 2, else the menu.

@@ -20,6 +20,7 @@ struct SaveQueryTest : ::testing::Test {
         save.setSingleStageStarPoint(2, 2, 24, 3);
         save.setSingleStageScore(2, 2, 24, int64_t{1} << 40);
         save.setSingleStageLocked(2, 2, 24, 1);
+        save.setWin(7);
     }
     bool ask(const SaveData* from, const std::string& words) {
         std::istringstream in(words);
@@ -44,6 +45,7 @@ TEST_F(SaveQueryTest, ARecordPrintsExactlyWhatTheSaveHolds) {
         {"stage 2 2 24", "save stage 2 2 24: cleared 1 stars 3 score 1099511627776 open 1"},
         {"stage 1 0 4", "save stage 1 0 4: cleared 0 stars 0 score 0 open 0"},
         {"  stage 0 1 0  ", "save stage 0 1 0: cleared 0 stars 0 score 0 open 0"},
+        {"win", "save win = 7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.words);
@@ -66,6 +68,7 @@ TEST_F(SaveQueryTest, WordsOutsideTheSavesGridOrLeftOverAreRefusedWithTheReason)
         {"stage 0 0", ""},
         {"stage 0 0 1 extra", ""},
         {"stars 0 0 1", ""},
+        {"win 1", ""},
         {"app 15 0", "the main code is 0-14"},
         {"app -1 0", "the main code is 0-14"},
         {"app 0 5", "the sub code of main code 0 is 0-4"},
@@ -85,7 +88,7 @@ TEST_F(SaveQueryTest, WordsOutsideTheSavesGridOrLeftOverAreRefusedWithTheReason)
 }
 
 TEST_F(SaveQueryTest, WithoutARunningAppThereIsNoSaveToRead) {
-    for (const char* words : {"app 0 1", "stage 0 0 0"}) {
+    for (const char* words : {"app 0 1", "stage 0 0 0", "win"}) {
         EXPECT_FALSE(ask(nullptr, words));
         EXPECT_EQ(why, "no screen of the app is running");
     }
