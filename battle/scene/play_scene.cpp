@@ -112,6 +112,7 @@ bool PlayScene::startBattle() {
     refreshEnemyPediaInfo();
     tutorRunning = false;
     tutorOff = true;
+    if (loaded) startTutorialIfDue();
     return loaded;
 }
 
@@ -566,8 +567,6 @@ void PlayScene::onBattleTimer(float dt) {
     }
     stageSolver->stageSolverTimer(dt);
 }
-
-void PlayScene::checkTutorMode() {}
 
 void PlayScene::onInvited() {
     GameData* game = stageSolver ? stageSolver->gameData : nullptr;

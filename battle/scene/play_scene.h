@@ -34,6 +34,7 @@ class VLZoomScrollView;
 class CCTiledSprite;
 
 namespace engine {
+class ClippingNode;
 class Label;
 class Node;
 class ProgressTimer;
@@ -139,6 +140,7 @@ public:
     virtual void refreshUITick();
     virtual void removeObject(engine::Node* node);
     virtual void hideObject(engine::Node* node);
+    // The tutorial's one way forward: the next step of the running tutorial.
     virtual void checkTutorMode();
     virtual void checkHeroTowerBuildBackState(float dt);
     virtual void checkHeroTowerBuildBackStateAutoRemove(float dt);
@@ -195,6 +197,22 @@ public:
     static constexpr int kTagWaveArrow = 10;  // also on the edge markers
     static constexpr int kTagWaveHand = 33;   // on the button
     // (board: more declarations here)
+
+    // --- tutorial (play_scene_tutorial.cpp) ---------------------------------------------------
+    // The last step of the start: tutorial 0 on the first stage, tutorial 1 on the second once
+    // the first is done; a stage already cleared on easy only marks its tutorial done.
+    void startTutorialIfDue();
+    // The current step of tutorial 0 or 1; each does nothing unless that tutorial runs.
+    void setTutorMode0();
+    void setTutorMode1();
+    // A wait's end: acts only while the tutorial is on and still at the wait's step.
+    void checkTutorModeResume();
+    // Whether a screen point lies inside a visible hole of the dim cover.
+    bool tutorHoleAt(engine::Vec2 screenPoint) const;
+    // The dim cover swallows every touch except one inside a visible hole.
+    bool onClick_TutorBlackBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                bool inside);
+    bool onClick_tutorSkip(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
 
     virtual void showSelectedTargetInfo(Enemy* enemy);
     virtual void showSelectedTargetInfo(Tower* tower);
@@ -416,6 +434,12 @@ public:
     bool tutorRunning = false;
     int tutorMode = 0;
     int tutorStep = 0;
+    int tutorResumeStep = -1;  // the step at which a wait began
+    bool tutorFireballReady = false;
+    bool tutorHeroBaseOpen = false;
+    bool tutorHeroEquipped = false;  // hero 5 in one of the equipped slots 0-2
+    engine::ClippingNode* tutorClip = nullptr;  // on tutorStencilLayer; draws the dim cover around the holes
+    engine::Node* tutorStencil = nullptr;       // the holes, by name
 
     // HUD nodes (built by init, refreshed by refreshUI and refreshUITick).
     CCTouchSprite* pauseButton = nullptr;
@@ -547,6 +571,14 @@ private:
     // `adding` more buttons are made.
     void dropStaleBaseButtons(size_t adding);
     // (board: members here)
+
+private:
+    // The tutorial's overlay: the dim cover with its holes, the skip button and the pointers.
+    void buildTutorOverlay();
+    // Ends the running tutorial: the overlay down, the battle resumed, the map on, marked done.
+    void endTutorial();
+    // What every step shows first: the pointers and the pause hole, the other holes hidden.
+    void prepareTutorStep();
 
 private:
     // Stops the battle and leaves: the challenge list in mode 2, else the menu.
