@@ -66,6 +66,7 @@ PlayScene::~PlayScene() {
     unschedule(&PlayScene::changeGameSt);
     unschedule(&PlayScene::hideEffectLayer);
     unschedule(&PlayScene::OnClick_playerresult_next_fullad_timer);
+    unschedule(&PlayScene::checkTutorMode0_fireballOn);
     if (AppManager* manager = appManager()) {
         manager->messageHold = false;
         // A screen that never ran its exit transition (never entered, or dropped with the
@@ -301,7 +302,14 @@ void PlayScene::resetGame() {
     changeManaRefillCondition();
     refreshUITick();
     tutorStep = 0;
-    if (!tutorOff) tutorRunning = true;
+    if (!tutorOff) {
+        // An unfinished tutorial starts over with the battle.
+        tutorRunning = true;
+        if (tutorMode == 0)
+            setTutorMode0();
+        else
+            setTutorMode1();
+    }
 }
 
 void PlayScene::resetBoard() {

@@ -213,6 +213,10 @@ public:
     bool onClick_TutorBlackBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
                                 bool inside);
     bool onClick_tutorSkip(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    // Tutorial 0's 1 s poll until the fireball is ready.
+    void checkTutorMode0_fireballOn(float dt);
+    // Pans the map so that a rectangle of the size centred on the map point is on screen.
+    void scrollMove(engine::Vec2 target, engine::Size size);
 
     virtual void showSelectedTargetInfo(Enemy* enemy);
     virtual void showSelectedTargetInfo(Tower* tower);
@@ -579,6 +583,22 @@ private:
     void endTutorial();
     // What every step shows first: the pointers and the pause hole, the other holes hidden.
     void prepareTutorStep();
+    enum class TutorPointer { Down, Wave, Side, Skill };
+    engine::Node* tutorNode(const char* name) const;
+    void showTutorHole(const char* name, engine::Vec2 at);
+    void pointTutorAt(TutorPointer pointer, engine::Vec2 at);
+    void hideTutorPointers();
+    // Makes sure the player can pay the guided purchase.
+    void topUpGold(float required);
+    CCTouchSprite* firstFreeBaseSprite() const;
+    // A ring button's screen position, by its offset from the ring's centre.
+    engine::Vec2 ringButtonOnScreen(float dx, float dy) const;
+    void runTutorDelay(float seconds);
+    void showTutorBase(const char* hole, CCTouchSprite* button);
+    // A wait lets the player play freely: the overlay down, the map on.
+    void pauseTutorForWait();
+    // A HUD target with the battle paused and the pause hole closed.
+    void showTutorPausedTarget(const char* hole, TutorPointer pointer);
 
 private:
     // Stops the battle and leaves: the challenge list in mode 2, else the menu.

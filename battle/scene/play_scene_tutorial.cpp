@@ -7,11 +7,21 @@
 #include "app/app_manager.h"
 #include "app/save_data.h"
 #include "battle/rules/game_data.h"
+#include "battle/rules/stage_data.h"
 #include "battle/rules/stage_solver.h"
+#include "battle/rules/tower_back_ground_info.h"
+#include "battle/scene/tower_construct_pop.h"
+#include "battle/units/enemy.h"
+#include "gamedata/game_raw_data.h"
+#include "gamedata/tower_data.h"
+#include "gamedata/tower_kind.h"
 #include "battle/scene/play_scene_helpers.h"
+#include "kit/cc_tiled_sprite.h"
 #include "kit/cc_touch_sprite.h"
 #include "kit/vl_layer.h"
 #include "kit/vl_zoom_scroll_view.h"
+#include "platform/engine/actions_instant.h"
+#include "platform/engine/actions_interval.h"
 #include "platform/engine/clipping_node.h"
 #include "platform/engine/node.h"
 #include "platform/engine/sprite.h"
@@ -39,6 +49,23 @@ constexpr int kEquippedSlots = 3;
 engine::Sprite* makeSprite(const char* frame) {
     engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
     return sprite ? sprite : engine::Sprite::create();
+}
+
+const TowerBackGroundInfo* baseOf(const engine::Node* button) {
+    return button ? static_cast<const TowerBackGroundInfo*>(button->getUserData()) : nullptr;
+}
+
+// The build cost of a tower kind by its name; 0 when the records lack it.
+float buildCost(const char* name) {
+    AppManager* manager = appManager();
+    const TowerData* record = manager && manager->gameRawData ? manager->gameRawData->getTowerData(name) : nullptr;
+    return record ? record->getConstCost() : 0.0f;
+}
+
+// A node's centre on the screen.
+engine::Vec2 screenCentre(const engine::Node* node) {
+    const engine::Size& size = node->getContentSize();
+    return node->convertToWorldSpace(engine::Vec2(size.width / 2.0f, size.height / 2.0f));
 }
 
 void addNamed(engine::Node* parent, engine::Node* node, const char* name, int z) {
@@ -157,9 +184,252 @@ void PlayScene::prepareTutorStep() {
         if (engine::Node* node = tutorTopLayer ? tutorTopLayer->getChildByName(name) : nullptr) node->stopAllActions();
 }
 
+engine::Node* PlayScene::tutorNode(const char* name) const {
+    engine::Node* node = tutorTopLayer ? tutorTopLayer->getChildByName(name) : nullptr;
+    if (!node && tutorStencil) node = tutorStencil->getChildByName(name);
+    return node;
+}
+
+void PlayScene::showTutorHole(const char* name, engine::Vec2 at) {
+    engine::Node* shape = tutorNode(name);
+    if (!shape) return;
+    shape->setPosition(at);
+    shape->setVisible(true);
+}
+
+void PlayScene::pointTutorAt(TutorPointer pointer, engine::Vec2 at) {
+    engine::Node* touch = tutorNode("touch");
+    engine::Node* info = tutorNode("info");
+    engine::Node* hand = tutorNode("hand");
+    if (!touch || !info || !hand) return;
+    engine::Vec2 touchOffset(0.0f, 65.0f), handOffset(0.0f, -96.0f), bob(0.0f, -25.0f);
+    float rotation = 0.0f;
+    switch (pointer) {
+        case TutorPointer::Down:
+            break;
+        case TutorPointer::Wave:
+            touchOffset = engine::Vec2(22.0f, 70.0f);
+            handOffset = engine::Vec2(74.0f, -70.0f);
+            bob = engine::Vec2(-25.0f, 25.0f);
+            rotation = 315.0f;
+            break;
+        case TutorPointer::Side:
+            touchOffset = engine::Vec2(-130.0f, 0.0f);
+            break;
+        case TutorPointer::Skill:
+            touchOffset = engine::Vec2(-130.0f, 0.0f);
+            handOffset = engine::Vec2(-74.0f, 70.0f);
+            bob = engine::Vec2(-25.0f, 25.0f);
+            rotation = 135.0f;
+            break;
+    }
+    touch->setPosition(at + touchOffset);
+    info->setPosition(at);
+    info->setRotation(rotation);
+    hand->setPosition(at + handOffset);
+    hand->setRotation(rotation);
+    info->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        engine::FadeTo::create(0.01f, 255), engine::DelayTime::create(0.1f), engine::FadeTo::create(0.01f, 0),
+        engine::DelayTime::create(0.38f))));
+    hand->runAction(engine::RepeatForever::create(
+        engine::Sequence::create(engine::MoveBy::create(0.25f, bob), engine::MoveBy::create(0.25f, -bob))));
+}
+
+void PlayScene::hideTutorPointers() {
+    for (const char* name : {"touch", "info", "hand"})
+        if (engine::Node* node = tutorNode(name)) node->setVisible(false);
+}
+
+void PlayScene::topUpGold(float required) {
+    StageData* stage = stageSolver ? stageSolver->stageData : nullptr;
+    if (!stage || !(stage->getResource() < required)) return;
+    // The exact price: the ring buys only when the gold covers it to the hundredth.
+    stage->setResource(required);
+    refreshUI();
+}
+
+CCTouchSprite* PlayScene::firstFreeBaseSprite() const {
+    for (CCTouchSprite* button : towerBaseSprites) {
+        const TowerBackGroundInfo* base = baseOf(button);
+        if (base && !base->built) return button;
+    }
+    return nullptr;
+}
+
+engine::Vec2 PlayScene::ringButtonOnScreen(float dx, float dy) const {
+    engine::Node* ring = towerConstructPop ? towerConstructPop->ringImage : nullptr;
+    const engine::Vec2 centre = ring && ring->getParent() ? ring->getParent()->convertToWorldSpace(ring->getPosition())
+                                                          : engine::Vec2(0.0f, 0.0f);
+    return centre + engine::Vec2(dx, dy);
+}
+
+void PlayScene::scrollMove(engine::Vec2 target, engine::Size size) {
+    if (!mapView) return;
+    const float zoom = mapView->getZoom();
+    if (!(zoom > 0.0f)) return;
+    const engine::Vec2 inner = mapView->getInnerContainerPosition();
+    const float viewMinX = -inner.x / zoom, viewMinY = -inner.y / zoom;
+    const float viewMaxX = viewMinX + 1280.0f / zoom, viewMaxY = viewMinY + 720.0f / zoom;
+    const float minX = target.x - size.width / 2.0f, minY = target.y - size.height / 2.0f;
+    const float maxX = minX + size.width, maxY = minY + size.height;
+    float dx = 0.0f, dy = 0.0f;
+    if (minX < viewMinX)
+        dx = viewMinX - minX;
+    else if (viewMaxX < maxX)
+        dx = viewMaxX - maxX;
+    if (minY < viewMinY)
+        dy = viewMinY - minY;
+    else if (viewMaxY < maxY)
+        dy = viewMaxY - maxY;
+    if (dx != 0.0f || dy != 0.0f) mapView->moveInnerPosition(engine::Vec2(zoom * dx, zoom * dy));
+}
+
+void PlayScene::runTutorDelay(float seconds) {
+    runAction(engine::Sequence::create(engine::DelayTime::create(seconds),
+                                       engine::CallFunc::create([this] { checkTutorModeResume(); })));
+}
+
+// Points at a base button: panned to first, then placed through the board image.
+void PlayScene::showTutorBase(const char* hole, CCTouchSprite* button) {
+    scrollMove(button->getPosition(), engine::Size(320.0f, 320.0f));
+    const engine::Vec2 at =
+        button->getParent() ? button->getParent()->convertToWorldSpace(button->getPosition()) : button->getPosition();
+    showTutorHole(hole, at);
+    pointTutorAt(TutorPointer::Down, at);
+}
+
 void PlayScene::setTutorMode0() {
     if (!tutorRunning || tutorOff || tutorMode != 0) return;
     prepareTutorStep();
+    static const char* const kRingFamilies[] = {"tower_kind_archer", "tower_kind_bomb", "tower_kind_magician",
+                                                "tower_kind_cold"};
+    // The ring buttons of the four families, in the order the steps teach them.
+    static const engine::Vec2 kRingButtons[] = {{-68.0f, 72.0f}, {69.0f, 72.0f}, {68.0f, -65.0f}, {-68.0f, -65.0f}};
+    switch (tutorStep) {
+        case 0:
+        case 2:
+        case 4:
+        case 6: {
+            if (tutorStep == 0) {
+                float sum = 0.0f;
+                for (const char* family : kRingFamilies) sum += buildCost(family);
+                topUpGold(sum);
+                if (mapView) mapView->setEnabled(false);
+                if (tutorLayer) tutorLayer->setVisible(true);
+            }
+            CCTouchSprite* base = firstFreeBaseSprite();
+            if (!base) {
+                tutorStep = 8;
+                setTutorMode0();
+                return;
+            }
+            showTutorBase("towerconstback", base);
+            break;
+        }
+        case 1:
+        case 3:
+        case 5:
+        case 7: {
+            const engine::Vec2& offset = kRingButtons[tutorStep / 2];
+            const engine::Vec2 at = ringButtonOnScreen(offset.x, offset.y);
+            showTutorHole("towerselback", at);
+            pointTutorAt(TutorPointer::Down, at);
+            break;
+        }
+        case 8: {
+            CCTouchSprite* wave = waveStartButtons.empty() ? nullptr : waveStartButtons.front();
+            if (!wave) break;
+            scrollMove(wave->getPosition(), engine::Size(320.0f, 320.0f));
+            const engine::Vec2 at = textLayer ? textLayer->convertToWorldSpace(wave->getPosition()) : wave->getPosition();
+            showTutorHole("wavestart", at);
+            pointTutorAt(TutorPointer::Wave, at);
+            break;
+        }
+        case 9:
+            pauseTutorForWait();
+            hideTutorPointers();
+            tutorResumeStep = 9;
+            runTutorDelay(4.0f);
+            break;
+        case 10:
+            showTutorPausedTarget("speed2x", TutorPointer::Side);
+            break;
+        case 11:
+            if (stageSolver) stageSolver->resumeGame();
+            pauseTutorForWait();
+            tutorFireballReady = false;
+            tutorResumeStep = 11;
+            schedule(&PlayScene::checkTutorMode0_fireballOn, 1.0f);
+            break;
+        case 12:
+            if (mapView) mapView->setZoom(1.0f);
+            showTutorPausedTarget("fireball", TutorPointer::Skill);
+            break;
+        case 13: {
+            if (engine::Node* pause = tutorNode("pause")) pause->setVisible(false);
+            const Enemy* target = nullptr;
+            if (stageSolver)
+                for (const Enemy* enemy : stageSolver->enemyList)
+                    if (enemy && enemy->alive && enemy->sprite) {
+                        target = enemy;
+                        break;
+                    }
+            if (!target) {
+                tutorStep = 14;
+                setTutorMode0();
+                return;
+            }
+            engine::Node* sprite = target->sprite;
+            scrollMove(sprite->getPosition(), engine::Size(320.0f, 320.0f));
+            const engine::Vec2 at = screenCentre(sprite);
+            engine::Node* shape = tutorNode("skilltarget");
+            if (shape) {
+                const engine::Size own = shape->getContentSize();
+                const engine::Size enemySize = sprite->getContentSize();
+                if (own.width > 0.0f && own.height > 0.0f) {
+                    shape->setScaleX((enemySize.width + kHoleGrowth) / own.width);
+                    shape->setScaleY((enemySize.height + kHoleGrowth) / own.height);
+                }
+            }
+            showTutorHole("skilltarget", at);
+            pointTutorAt(TutorPointer::Down, at);
+            break;
+        }
+        default:
+            endTutorial();
+            break;
+    }
+}
+
+void PlayScene::pauseTutorForWait() {
+    if (tutorLayer) tutorLayer->setVisible(false);
+    tutorRunning = false;
+    if (mapView) mapView->setEnabled(true);
+}
+
+void PlayScene::showTutorPausedTarget(const char* hole, TutorPointer pointer) {
+    if (engine::Node* pause = tutorNode("pause")) pause->setVisible(false);
+    if (stageSolver) stageSolver->pauseGame();
+    engine::Node* shape = tutorNode(hole);
+    if (!shape) return;
+    shape->setVisible(true);
+    pointTutorAt(pointer, shape->getPosition());
+}
+
+void PlayScene::checkTutorMode0_fireballOn(float dt) {
+    (void)dt;
+    if (tutorOff) {
+        unschedule(&PlayScene::checkTutorMode0_fireballOn);
+        return;
+    }
+    if (tutorFireballReady || !stageSolver) return;
+    const float full = stageSolver->getSkillFullCoolTime(0);
+    // A skill without a cool-down is always ready.
+    const bool cooled = full <= 0.0f || stageSolver->skillCoolTimer[0] / full * 100.0f >= 100.0f;
+    if (!cooled || !stageSolver->getSkillManaEnough(0)) return;
+    unschedule(&PlayScene::checkTutorMode0_fireballOn);
+    tutorFireballReady = true;
+    checkTutorModeResume();
 }
 
 void PlayScene::setTutorMode1() {

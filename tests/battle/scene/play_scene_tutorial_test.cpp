@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "app/save_data.h"
+#include "battle/rules/stage_data.h"
+#include "gamedata/game_raw_data.h"
+#include "gamedata/tower_data.h"
 #include "kit/vl_zoom_scroll_view.h"
 #include "platform/engine/clipping_node.h"
 #include "platform/engine/file_utils.h"
@@ -266,6 +270,118 @@ TEST_F(TutorialTest, ResumeActsOnlyAtTheWaitsStep) {
     screen->checkTutorModeResume();
     EXPECT_FALSE(screen->tutorRunning) << "a resume after a skip";
     EXPECT_FALSE(screen->tutorLayer->isVisible());
+}
+
+// The holes shown, by name.
+std::vector<std::string> shownHoles(PlayScene* screen) {
+    std::vector<std::string> names;
+    for (engine::Node* shape : screen->tutorStencil->getChildren())
+        if (shape->isVisible()) names.push_back(shape->getName());
+    return names;
+}
+
+TEST_F(TutorialTest, FirstTutorialTopsUpToTheExactSumOfTheFourBuildCosts) {
+    // A fractional price: a whole-gold top-up would leave the ring refusing the last tower.
+    manager->gameRawData->getTowerData("tower_kind_archer")->setConstCost(70.5f);
+    float sum = 0.0f;
+    for (const char* name : {"tower_kind_archer", "tower_kind_bomb", "tower_kind_magician", "tower_kind_cold"})
+        sum += manager->gameRawData->getTowerData(name)->getConstCost();
+    PlayScene* screen = enterBattle(0, 0);
+    StageData* stage = screen->stageSolver->stageData;
+    for (const float gold : {1.0f, sum - 0.25f, sum + 40.0f}) {
+        stage->setResource(gold);
+        screen->tutorStep = 0;
+        screen->setTutorMode0();
+        EXPECT_FLOAT_EQ(stage->getResource(), gold < sum ? sum : gold) << gold;
+    }
+}
+
+TEST_F(TutorialTest, FirstTutorialWalksItsSteps) {
+    PlayScene* screen = enterBattle(0, 0);
+    run(0.2f);
+    using Holes = std::vector<std::string>;
+    EXPECT_EQ(shownHoles(screen), (Holes{"pause", "towerconstback"}));
+    for (int step = 1; step <= 8; ++step) {
+        screen->checkTutorMode();
+        ASSERT_EQ(screen->tutorStep, step);
+        EXPECT_EQ(shownHoles(screen), (Holes{"pause", step == 8 ? "wavestart" : (step % 2 ? "towerselback"
+                                                                                          : "towerconstback")}))
+            << step;
+    }
+    // The 4 s wait: the player plays freely and no trigger advances.
+    screen->checkTutorMode();
+    EXPECT_EQ(screen->tutorStep, 9);
+    EXPECT_FALSE(screen->tutorRunning);
+    EXPECT_FALSE(screen->tutorLayer->isVisible());
+    EXPECT_TRUE(screen->mapView->isEnabled());
+    screen->checkTutorMode();
+    EXPECT_EQ(screen->tutorStep, 9);
+    run(3.5f);
+    EXPECT_EQ(screen->tutorStep, 9);
+    run(0.7f);
+    EXPECT_EQ(screen->tutorStep, 10);
+    EXPECT_TRUE(screen->tutorRunning);
+    EXPECT_EQ(shownHoles(screen), (Holes{"speed2x"}));
+
+    // The fireball wait: with a cool-down of 0 the skill counts as ready at the next poll.
+    screen->stageSolver->heroSkillData[0].skill_cooltime = 0.0f;
+    screen->stageSolver->stageData->setMana(100000.0f);
+    screen->checkTutorMode();
+    EXPECT_EQ(screen->tutorStep, 11);
+    EXPECT_FALSE(screen->tutorRunning);
+    run(1.1f);
+    EXPECT_EQ(screen->tutorStep, 12);
+    EXPECT_TRUE(screen->tutorFireballReady);
+    EXPECT_EQ(shownHoles(screen), (Holes{"fireball"}));
+
+    screen->checkTutorMode();
+    EXPECT_EQ(screen->tutorStep, screen->stageSolver->enemyList.empty() ? 14 : 13);
+    if (screen->tutorStep == 13) screen->checkTutorMode();
+    EXPECT_TRUE(screen->tutorOff);
+    EXPECT_FALSE(screen->tutorLayer->isVisible());
+    EXPECT_TRUE(savedDone(3));
+}
+
+TEST_F(TutorialTest, RetryShowsTheFirstStepAgainWithItsTopUp) {
+    PlayScene* screen = enterBattle(0, 0);
+    for (int step = 0; step < 5; ++step) screen->checkTutorMode();
+    ASSERT_EQ(screen->tutorStep, 5);
+    screen->resetGame();
+    EXPECT_EQ(screen->tutorStep, 0);
+    EXPECT_TRUE(screen->tutorRunning);
+    EXPECT_EQ(shownHoles(screen), (std::vector<std::string>{"pause", "towerconstback"}));
+}
+
+TEST_F(TutorialTest, ScrollMoveBringsTheRectangleOnScreen) {
+    PlayScene* screen = enterBattle(0, 0);
+    VLZoomScrollView* view = screen->mapView;
+    view->setZoom(1.0f);
+    struct Case {
+        const char* what;
+        engine::Vec2 target;
+        float dx, dy;  // the view's movement, in map pixels
+    };
+    const Case cases[] = {
+        {"inside", {640.0f, 360.0f}, 0.0f, 0.0f},
+        {"touching the left edge", {160.0f, 360.0f}, 0.0f, 0.0f},
+        {"past the right edge", {1200.0f, 360.0f}, -80.0f, 0.0f},
+        {"past the top edge", {640.0f, 700.0f}, 0.0f, -340.0f},
+    };
+    for (const Case& c : cases) {
+        view->setInnerContainerPosition(engine::Vec2(0.0f, 0.0f));
+        const engine::Vec2 before = view->getInnerContainerPosition();
+        screen->scrollMove(c.target, engine::Size(320.0f, 320.0f));
+        const engine::Vec2 moved = view->getInnerContainerPosition() - before;
+        // The board clamps the movement: only its direction and at most its size are sure.
+        EXPECT_LE(std::abs(moved.x), std::abs(c.dx) + 0.01f) << c.what;
+        EXPECT_LE(std::abs(moved.y), std::abs(c.dy) + 0.01f) << c.what;
+        if (c.dx == 0.0f) {
+            EXPECT_FLOAT_EQ(moved.x, 0.0f) << c.what;
+        }
+        if (c.dy == 0.0f) {
+            EXPECT_FLOAT_EQ(moved.y, 0.0f) << c.what;
+        }
+    }
 }
 
 }  // namespace
