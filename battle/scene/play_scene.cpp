@@ -67,6 +67,7 @@ PlayScene::~PlayScene() {
     unschedule(&PlayScene::hideEffectLayer);
     unschedule(&PlayScene::OnClick_playerresult_next_fullad_timer);
     unschedule(&PlayScene::setOppRetryCheckTimer);
+    unschedule(&PlayScene::checkTutorMode0_fireballOn);
     if (AppManager* manager = appManager()) {
         manager->messageHold = false;
         // A screen that never ran its exit transition (never entered, or dropped with the
@@ -113,6 +114,7 @@ bool PlayScene::startBattle() {
     refreshEnemyPediaInfo();
     tutorRunning = false;
     tutorOff = true;
+    if (loaded) startTutorialIfDue();
     return loaded;
 }
 
@@ -301,7 +303,14 @@ void PlayScene::resetGame() {
     changeManaRefillCondition();
     refreshUITick();
     tutorStep = 0;
-    if (!tutorOff) tutorRunning = true;
+    if (!tutorOff) {
+        // An unfinished tutorial starts over with the battle.
+        tutorRunning = true;
+        if (tutorMode == 0)
+            setTutorMode0();
+        else
+            setTutorMode1();
+    }
 }
 
 void PlayScene::resetBoard() {
@@ -567,8 +576,6 @@ void PlayScene::onBattleTimer(float dt) {
     }
     stageSolver->stageSolverTimer(dt);
 }
-
-void PlayScene::checkTutorMode() {}
 
 void PlayScene::onInvited() {
     GameData* game = stageSolver ? stageSolver->gameData : nullptr;

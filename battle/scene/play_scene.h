@@ -39,6 +39,7 @@ class Value;
 }
 
 namespace engine {
+class ClippingNode;
 class Label;
 class Node;
 class ProgressTimer;
@@ -144,6 +145,7 @@ public:
     virtual void refreshUITick();
     virtual void removeObject(engine::Node* node);
     virtual void hideObject(engine::Node* node);
+    // The tutorial's one way forward: the next step of the running tutorial.
     virtual void checkTutorMode();
     virtual void checkHeroTowerBuildBackState(float dt);
     virtual void checkHeroTowerBuildBackStateAutoRemove(float dt);
@@ -200,6 +202,26 @@ public:
     static constexpr int kTagWaveArrow = 10;  // also on the edge markers
     static constexpr int kTagWaveHand = 33;   // on the button
     // (board: more declarations here)
+
+    // --- tutorial (play_scene_tutorial.cpp) ---------------------------------------------------
+    // The last step of the start: tutorial 0 on the first stage, tutorial 1 on the second once
+    // the first is done; a stage already cleared on easy only marks its tutorial done.
+    void startTutorialIfDue();
+    // The current step of tutorial 0 or 1; each does nothing unless that tutorial runs.
+    void setTutorMode0();
+    void setTutorMode1();
+    // A wait's end: acts only while the tutorial is on and still at the wait's step.
+    void checkTutorModeResume();
+    // Whether a screen point lies inside a visible hole of the dim cover.
+    bool tutorHoleAt(engine::Vec2 screenPoint) const;
+    // The dim cover swallows every touch except one inside a visible hole.
+    bool onClick_TutorBlackBack(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag,
+                                bool inside);
+    bool onClick_tutorSkip(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
+    // Tutorial 0's 1 s poll until the fireball is ready.
+    void checkTutorMode0_fireballOn(float dt);
+    // Pans the map so that a rectangle of the size centred on the map point is on screen.
+    void scrollMove(engine::Vec2 target, engine::Size size);
 
     virtual void showSelectedTargetInfo(Enemy* enemy);
     virtual void showSelectedTargetInfo(Tower* tower);
@@ -444,6 +466,12 @@ public:
     bool tutorRunning = false;
     int tutorMode = 0;
     int tutorStep = 0;
+    int tutorResumeStep = -1;  // the step at which a wait began
+    bool tutorFireballReady = false;
+    bool tutorHeroBaseOpen = false;
+    bool tutorHeroEquipped = false;  // hero 5 in one of the equipped slots 0-2
+    engine::ClippingNode* tutorClip = nullptr;  // on tutorStencilLayer; draws the dim cover around the holes
+    engine::Node* tutorStencil = nullptr;       // the holes, by name
 
     // HUD nodes (built by init, refreshed by refreshUI and refreshUITick).
     CCTouchSprite* pauseButton = nullptr;
@@ -582,6 +610,30 @@ private:
     void restartIfBothRetry();
     void sendPeerReply(const char* name);
     void showPeerMessagePop(const std::string& text, engine::Vec2 at, bool placed, void (PlayScene::*ok)());
+
+private:
+    // The tutorial's overlay: the dim cover with its holes, the skip button and the pointers.
+    void buildTutorOverlay();
+    // Ends the running tutorial: the overlay down, the battle resumed, the map on, marked done.
+    void endTutorial();
+    // What every step shows first: the pointers and the pause hole, the other holes hidden.
+    void prepareTutorStep();
+    enum class TutorPointer { Down, Wave, Side, Skill };
+    engine::Node* tutorNode(const char* name) const;
+    void showTutorHole(const char* name, engine::Vec2 at);
+    void pointTutorAt(TutorPointer pointer, engine::Vec2 at);
+    void hideTutorPointers();
+    // Makes sure the player can pay the guided purchase.
+    void topUpGold(float required);
+    CCTouchSprite* firstFreeBaseSprite() const;
+    // A ring button's screen position, by its offset from the ring's centre.
+    engine::Vec2 ringButtonOnScreen(float dx, float dy) const;
+    void runTutorDelay(float seconds);
+    void showTutorBase(const char* hole, CCTouchSprite* button);
+    // A wait lets the player play freely: the overlay down, the map on.
+    void pauseTutorForWait();
+    // A HUD target with the battle paused and the pause hole closed.
+    void showTutorPausedTarget(const char* hole, TutorPointer pointer);
 
 private:
     // Stops the battle and leaves: the challenge list in mode 2, else the menu.

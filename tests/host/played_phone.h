@@ -52,11 +52,12 @@ inline void markMenuVisited(SaveData& save, int64_t loginMs = kFirstLaunchMs) {
     save.setAppData(SaveData::kWallet, 4, 2.0f);  // the free trial: done
 }
 
-// The first-play tutorials done (the save's copy of each flag is enough), the quest index, and
-// the open levels; the menu visited on the day of the first launch.
+// The first-play tutorials and the first two stages' battle tutorials done (the save's copy of
+// each flag is enough), the quest index, and the open levels; the menu visited on the day of the
+// first launch.
 inline void markPlayedBefore(SaveData& save, const PlayedBefore& played) {
     markMenuVisited(save);
-    for (int tutorial = 0; tutorial < 3; ++tutorial) save.setAppData(SaveData::kTutorial, tutorial, 1.0f);
+    for (int tutorial = 0; tutorial <= 4; ++tutorial) save.setAppData(SaveData::kTutorial, tutorial, 1.0f);
     save.setQuestIndex(0, 0, played.questIndex);
     for (int stage = 0; stage <= played.questIndex && stage < 25; ++stage) save.setSingleStageLocked(0, 0, stage, 1);
     for (const OpenLevel& open : played.opened) save.setSingleStageLocked(open.mode, open.level, open.stage, 1);

@@ -106,6 +106,9 @@ protected:
     void SetUp() override {
         SolverTest::SetUp();
         manager->gameSpeed = 0;  // a test that tapped the speed button may have saved the fast speed
+        // The first two stages' tutorials done: a battle test sees the board, not the guide.
+        manager->setTutorEnd(3, true, false);
+        manager->setTutorEnd(4, true, false);
         engine::Director* director = engine::Director::getInstance();
         director->setOpenGLView(engine::GLView::create("test"));
     }
