@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "host/phone.h"
+#include "host/script_runner.h"
 #include "host/simulated_java.h"
 #include "kit/wall_clock.h"
 #include "platform/engine/director.h"

@@ -17,6 +17,7 @@
 #include "battle/rules/stage_solver.h"
 #include "battle/scene/play_scene.h"
 #include "host/phone.h"
+#include "host/script_runner.h"
 #include "platform/engine/director.h"
 #include "platform/engine/file_utils.h"
 #include "platform/engine/scene.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/phone.h"
+#include "host/script_runner.h"
 #include "platform/engine/director.h"
 #include "platform/engine/gl_view.h"
 #include "platform/engine/scene.h"

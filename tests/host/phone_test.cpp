@@ -1,4 +1,5 @@
 #include "host/phone.h"
+#include "host/script_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,213 @@
+#include "host/script_runner.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "host/frame_shot.h"
+#include "host/game_data_server.h"
+#include "host/named_node.h"
+#include "host/save_query.h"
+#include "host/two_player_start.h"
+#include "platform/engine/director.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/tree_dump.h"
+
+namespace host {
+
+namespace {
+
+[[noreturn]] void endProcessNow(std::ostream& out, std::ostream& errors) {
+    // What the host printed is not the app's: it reaches its readers. The app gets no frame, no
+    // pause message and no unload, and its own buffers are lost, as on a phone.
+    out.flush();
+    errors.flush();
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(kKilledExitCode);
+}
+
+}  // namespace
+
+bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostream& errors) {
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(script, line)) {
+        ++lineNumber;
+        std::istringstream words(line);
+        std::string command;
+        if (!(words >> command) || command[0] == '#') continue;
+        if (phone.ended()) {
+            report("script: line " + std::to_string(lineNumber) + " and after not run, the app has ended");
+            break;
+        }
+        // A message's JSON and a typed text may hold '#', so comments are cut only from the other
+        // commands.
+        if (command != "message" && command != "type") {
+            if (const auto hash = line.find('#'); hash != std::string::npos) {
+                line.erase(hash);
+                words = std::istringstream(line);
+                words >> command;
+            }
+        }
+
+        bool ok = true;
+        std::string why;  // what was wrong, when more than the line not reading
+        std::string rest;
+        if (command == "tap" && (words >> std::ws).peek() == '@') {
+            std::string name, extra;
+            words.get();
+            ok = static_cast<bool>(words >> name) && !(words >> extra);
+            const engine::Node* node =
+                ok ? findVisibleNode(engine::Director::getInstance()->getRunningScene(), name) : nullptr;
+            const std::optional<engine::Vec2> at = node ? viewCentreOf(*node) : std::nullopt;
+            if (ok && !node) why = "no visible node named " + name;
+            if (node && !at) why = "the centre of " + name + " lies outside the view";
+            ok = at.has_value();
+            if (ok) {
+                report("tap @" + name + " (" + std::to_string(static_cast<int>(std::lround(at->x))) + " " +
+                       std::to_string(static_cast<int>(std::lround(at->y))) + ")");
+                phone.tap(at->x, at->y);
+            }
+        } else if (command == "tap") {
+            float x, y;
+            ok = static_cast<bool>(words >> x >> y);
+            if (ok) {
+                report("tap " + std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)));
+                phone.tap(x, y);
+            }
+        } else if (command == "drag") {
+            float x1, y1, x2, y2, seconds = 0.2f;
+            ok = static_cast<bool>(words >> x1 >> y1 >> x2 >> y2);
+            if (ok && !(words >> seconds)) seconds = 0.2f;
+            if (ok) {
+                report("drag");
+                phone.drag({x1, y1}, {x2, y2}, seconds);
+            }
+        } else if (command == "key") {
+            std::string key;
+            ok = static_cast<bool>(words >> key) && (key == "back" || key == "delete" || key == "return");
+            if (ok && key != "back" && !Phone::editing()) {
+                ok = false;
+                why = "no edit box is being edited";
+            }
+            if (ok) {
+                report("key " + key);
+                if (key == "back") phone.keyBack();
+                else if (key == "delete") phone.keyDelete();
+                else phone.keyReturn();
+            }
+        } else if (command == "type") {
+            std::getline(words >> std::ws, rest);
+            if (!rest.empty() && rest.back() == '\r') rest.pop_back();
+            ok = !rest.empty();
+            if (ok && !Phone::editing()) {
+                ok = false;
+                why = "no edit box is being edited";
+            }
+            if (ok) {
+                report("type " + rest);
+                phone.typeText(rest);
+            }
+        } else if (command == "wait") {
+            float seconds;
+            ok = static_cast<bool>(words >> seconds) && seconds >= 0.0f;
+            if (ok) phone.wait(seconds);
+        } else if (command == "tree") {
+            out << engine::dumpTree(engine::Director::getInstance()->getRunningScene());
+        } else if (command == "pay") {
+            std::string product;
+            ok = static_cast<bool>(words >> product);
+            if (ok && product == "cancel") {
+                report("store: purchase cancelled");
+                phone.java().cancelPayments();
+                phone.step(1);
+            } else if (ok) {
+                // The product is data only: the store keeps it as a word of plain letters.
+                ok = SimulatedStore::isProductId(product);
+                if (!ok) why = "a product id is 1 to 64 letters, digits, '_' or '.'";
+            }
+            if (ok && product != "cancel") {
+                const int32_t id = phone.java().pay(product);
+                ok = id != 0;
+                if (ok) report("store: paid " + product + " (payment " + std::to_string(id) + ")");
+                else why = "the store's payment ids are used up";
+                if (ok) phone.step(1);
+            }
+        } else if (command == "video") {
+            std::string what;
+            ok = static_cast<bool>(words >> what);
+            if (ok && what == "ready") {
+                report("video ready");
+                phone.videoReady(true);
+            } else if (ok && what == "reward") {
+                int amount = 1;
+                if (!(words >> amount)) amount = 1;
+                report("video reward " + std::to_string(amount));
+                phone.videoReward(amount);
+            } else {
+                ok = false;
+            }
+        } else if (command == "message") {
+            std::getline(words >> std::ws, rest);
+            ok = !rest.empty();
+            if (ok) {
+                report("message " + rest);
+                phone.message(rest);
+            }
+        } else if (command == "twoplayer") {
+            int stage = 0, level = 0;
+            ok = static_cast<bool>(words >> stage >> level) && (words >> std::ws).eof();
+            if (ok) ok = startTwoPlayerBattle(stage, level, why);
+            if (ok) {
+                report("twoplayer " + std::to_string(stage) + " " + std::to_string(level));
+                phone.step(1);
+            }
+        } else if (command == "save") {
+            std::string answer;
+            ok = describeSaveRecord(runningAppSave(), words, answer, why);
+            if (ok) report(answer);
+        } else if (command == "kill") {
+            ok = (words >> std::ws).eof();
+            if (ok) {
+                report("kill");
+                endProcessNow(out, errors);
+            }
+        } else if (command == "server") {
+            GameDataServer::Kind kind;
+            GameDataServer::Answer answer;
+            std::getline(words, rest);
+            ok = GameDataServer::readAnswer(rest, kind, answer);
+            if (ok) {
+                phone.network().gameData().give(kind, std::move(answer));
+                phone.step(1);
+            }
+        } else if (command == "shot") {
+            std::string path;
+            ok = static_cast<bool>(words >> path) && (words >> std::ws).eof();
+            if (ok) ok = writeFrameShot(path, why);
+            if (ok) report("shot " + path);
+        } else if (command == "background") {
+            report("background");
+            phone.background();
+        } else if (command == "foreground") {
+            report("foreground");
+            phone.foreground();
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            errors << "script line " << lineNumber << ": cannot read \"" << line << "\"";
+            if (!why.empty()) errors << " (" << why << ")";
+            errors << "\n";
+            return false;
+        }
+    }
+    return true;
+}
+
+
+}  // namespace host
