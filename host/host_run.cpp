@@ -289,16 +289,22 @@ int runHost(const HostOptions& options, std::ostream& out, std::ostream& errors)
         if (!options.moreDir.empty()) phone.network().serve(options.moreDir);
         if (!options.crossDir.empty()) phone.network().serve(options.crossDir);
         if (code == 0) phone.start();
+        ScriptOutcome script;
         if (code == 0 && !options.scriptPath.empty()) {
-            const bool ok = options.scriptPath == "-" ? runScript(phone, std::cin, out, errors)
-                                                      : runScript(phone, scriptFile, out, errors);
-            if (!ok) code = 2;
+            script = options.scriptPath == "-" ? runScript(phone, std::cin, out, errors)
+                                               : runScript(phone, scriptFile, out, errors);
+            if (!script.completed) code = 2;
         }
         if (code == 0) {
             phone.wait(options.seconds);
             if (options.tree && !phone.ended()) out << engine::dumpTree(engine::Director::getInstance()->getRunningScene());
         }
         phone.shutdown();
+        if (script.failedExpectations > 0) {
+            errors << "grendmoor_host: " << script.failedExpectations << " of " << script.expectations
+                   << " expectations failed\n";
+            if (code == 0) code = 1;
+        }
     }
     vlutils::setWallClockSource(nullptr);
     return code;

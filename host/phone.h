@@ -65,6 +65,8 @@ public:
     bool ended() const;
     // phoneTime().
     double now() const;
+    // The running scene as the last `scene ...` line reported it ("Scene(MenuScene)").
+    const std::string& reportedScene() const { return scene_; }
 
 private:
     void touch(int phase, engine::Vec2 at);

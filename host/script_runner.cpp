@@ -1,15 +1,20 @@
 #include "host/script_runner.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/frame_shot.h"
 #include "host/game_data_server.h"
 #include "host/named_node.h"
 #include "host/save_query.h"
+#include "host/script_expectations.h"
 #include "host/two_player_start.h"
 #include "platform/engine/director.h"
 #include "platform/engine/scene.h"
@@ -30,9 +35,67 @@ namespace {
     std::_Exit(kKilledExitCode);
 }
 
+// Cuts a comment from the line: from a '#' that starts a word ("wait 1  # the menu"), outside
+// double quotes. A '#' inside a word belongs to it ("@base#2").
+void cutComment(std::string& line) {
+    bool inQuotes = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (inQuotes && line[i] == '\\') {
+            ++i;
+        } else if (line[i] == '"') {
+            inQuotes = !inQuotes;
+        } else if (!inQuotes && line[i] == '#' && (i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1])))) {
+            line.erase(i);
+            return;
+        }
+    }
+}
+
+std::string secondsText(double seconds) {
+    std::ostringstream text;
+    text << seconds;
+    return text.str();
+}
+
+// The longest wait an `until` line may give: a day of virtual time.
+constexpr float kLongestUntil = 86400.0f;
+constexpr float kDefaultUntil = 30.0f;
+
+// Reads the words after `until`: "scene NAME [SECONDS]" or "@NAME[#N] [SECONDS]". `scene` is
+// set for the first, `node` for the second.
+bool readUntil(std::istream& words, std::string& scene, std::optional<NodeReference>& node, float& seconds) {
+    seconds = kDefaultUntil;
+    std::string word;
+    if (!(words >> word)) return false;
+    std::string rest;
+    std::getline(words, rest);
+    std::istringstream restWords(rest);
+    std::vector<std::string> more;
+    for (std::string item; restWords >> item;) more.push_back(item);
+    // A last word that reads as a number is the bound: a scene's name is never one.
+    auto readBound = [&] {
+        if (more.empty()) return true;
+        std::istringstream number(more.back());
+        float value = 0.0f;
+        if (!(number >> value) || !(number >> std::ws).eof()) return false;
+        more.pop_back();
+        seconds = value;
+        return value >= 0.0f && value <= kLongestUntil;
+    };
+    if (word == "scene") {
+        if (more.size() >= 2 && !readBound()) return false;
+        for (const std::string& item : more) scene += (scene.empty() ? "" : " ") + item;
+        return !scene.empty();
+    }
+    if (word[0] != '@') return false;
+    node = readNodeReference(word.substr(1));
+    return node && readBound() && more.empty();
+}
+
 }  // namespace
 
-bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostream& errors) {
+ScriptOutcome runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostream& errors) {
+    ScriptOutcome outcome;
     std::string line;
     int lineNumber = 0;
     while (std::getline(script, line)) {
@@ -47,30 +110,82 @@ bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostre
         // A message's JSON and a typed text may hold '#', so comments are cut only from the other
         // commands.
         if (command != "message" && command != "type") {
-            if (const auto hash = line.find('#'); hash != std::string::npos) {
-                line.erase(hash);
-                words = std::istringstream(line);
-                words >> command;
-            }
+            cutComment(line);
+            words = std::istringstream(line);
+            words >> command;
         }
 
         bool ok = true;
-        std::string why;  // what was wrong, when more than the line not reading
+        std::string why;      // what was wrong, when more than the line not reading
+        std::string notMet;   // an `until` that did not come true: the whole message
         std::string rest;
         if (command == "tap" && (words >> std::ws).peek() == '@') {
-            std::string name, extra;
+            std::string word, extra;
             words.get();
-            ok = static_cast<bool>(words >> name) && !(words >> extra);
+            ok = static_cast<bool>(words >> word) && !(words >> extra);
+            const std::optional<NodeReference> reference = ok ? readNodeReference(word) : std::nullopt;
+            engine::Node* const root = engine::Director::getInstance()->getRunningScene();
             const engine::Node* node =
-                ok ? findVisibleNode(engine::Director::getInstance()->getRunningScene(), name) : nullptr;
+                reference ? findVisibleNode(root, reference->name, reference->ordinal) : nullptr;
             const std::optional<engine::Vec2> at = node ? viewCentreOf(*node) : std::nullopt;
-            if (ok && !node) why = "no visible node named " + name;
-            if (node && !at) why = "the centre of " + name + " lies outside the view";
+            if (reference && !node) {
+                const int count = countVisibleNodes(root, reference->name);
+                why = count == 0 ? "no visible node named " + reference->name
+                                 : "only " + std::to_string(count) + " visible node" + (count == 1 ? "" : "s") +
+                                       " named " + reference->name;
+            }
+            if (node && !at) why = "the centre of " + word + " lies outside the view";
             ok = at.has_value();
             if (ok) {
-                report("tap @" + name + " (" + std::to_string(static_cast<int>(std::lround(at->x))) + " " +
+                report("tap @" + word + " (" + std::to_string(static_cast<int>(std::lround(at->x))) + " " +
                        std::to_string(static_cast<int>(std::lround(at->y))) + ")");
                 phone.tap(at->x, at->y);
+            }
+        } else if (command == "until") {
+            std::string scene;
+            std::optional<NodeReference> node;
+            float seconds = kDefaultUntil;
+            ok = readUntil(words, scene, node, seconds);
+            if (ok) {
+                const std::string what = node ? "@" + node->text : "scene " + scene;
+                auto met = [&] {
+                    if (!node) return sceneNameMatches(phone.reportedScene(), scene);
+                    return findVisibleNode(engine::Director::getInstance()->getRunningScene(), node->name,
+                                           node->ordinal) != nullptr;
+                };
+                // One frame at a time, so that the line ends in the frame it came true.
+                const long frames = std::lround(seconds / Phone::kFrameTime);
+                long stepped = 0;
+                while (!met() && stepped < frames && !phone.ended()) {
+                    phone.step(1);
+                    ++stepped;
+                }
+                char after[32];
+                std::snprintf(after, sizeof after, "%.3f", static_cast<double>(stepped) * Phone::kFrameTime);
+                if (met()) {
+                    report("until " + what + ": met after " + std::string(after) + " s");
+                } else {
+                    const std::string there = node ? "no visible node " + what : "the scene is " + phone.reportedScene();
+                    notMet = "\"until " + what + "\" not met" +
+                             (phone.ended() ? ", the app ended after " + std::string(after) + " s"
+                                            : " within " + secondsText(seconds) + " s (" + there + ")");
+                    ok = false;
+                }
+            }
+        } else if (command == "expect") {
+            const std::optional<ExpectationCheck> check = checkExpectation(words, phone.reportedScene(), why);
+            ok = check.has_value();
+            if (ok) {
+                ++outcome.expectations;
+                const std::string found = check->subject + " is " + check->found;
+                if (check->held) {
+                    report("expect " + found);
+                } else {
+                    ++outcome.failedExpectations;
+                    report("expect " + found + ", expected " + check->expected + ": failed");
+                    errors << "expect: line " << lineNumber << ": " << found << ", expected " << check->expected
+                           << "\n";
+                }
             }
         } else if (command == "tap") {
             float x, y;
@@ -200,13 +315,18 @@ bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostre
             ok = false;
         }
         if (!ok) {
-            errors << "script line " << lineNumber << ": cannot read \"" << line << "\"";
-            if (!why.empty()) errors << " (" << why << ")";
-            errors << "\n";
-            return false;
+            if (!notMet.empty()) {
+                errors << "script line " << lineNumber << ": " << notMet << "\n";
+            } else {
+                errors << "script line " << lineNumber << ": cannot read \"" << line << "\"";
+                if (!why.empty()) errors << " (" << why << ")";
+                errors << "\n";
+            }
+            outcome.completed = false;
+            return outcome;
         }
     }
-    return true;
+    return outcome;
 }
 
 
