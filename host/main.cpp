@@ -17,7 +17,7 @@
 // --promotion-images  the promotion pictures' type (default webp)
 // --more-layout       the catalogue's layout (default col)
 // --installed         a game the phone has installed (with --more; may repeat)
-// --script   a file of inputs (see host/phone.h); "-" reads standard input
+// --script   a file of inputs (see host/script_runner.h); "-" reads standard input
 // --seconds  virtual seconds to run after the script (default 1)
 // --tree     print the scene tree at the end
 //
