@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -284,6 +286,31 @@ TEST_F(ScriptCommandsLaunch, AnUntilTheAppEndsBeforeFailsItsLine) {
               std::string::npos)
         << errors;
     EXPECT_LT(indexOf("app ended"), lines.size()) << all();
+}
+
+// The README's script that reaches the menu and checks it: its lines as the README shows them,
+// indented by four spaces, from its first comment to its last expectation.
+std::string readmeMenuScript() {
+    std::ifstream readme(std::string(GRENDMOOR_TEST_DATA) + "/../../README.md");
+    std::string script;
+    bool inside = false;
+    for (std::string line; std::getline(readme, line);) {
+        inside = inside || line == "    # From start-up to the menu, then what it shows.";
+        if (!inside) continue;
+        script += line.substr(std::min<size_t>(4, line.size())) + "\n";
+        if (line == "    expect scene MenuScene") break;
+    }
+    return script;
+}
+
+TEST_F(ScriptCommandsLaunch, TheReadmesMenuScriptHoldsOnAFirstLaunchAndTheNext) {
+    const std::string script = readmeMenuScript();
+    ASSERT_NE(script.find("expect save 0 2 "), std::string::npos) << script;
+    for (const char* launchName : {"the first launch", "the second"}) {
+        SCOPED_TRACE(launchName);
+        EXPECT_EQ(launch(script), 0) << errors << all();
+        EXPECT_EQ(countStarting("expect "), 5u) << all();
+    }
 }
 
 }  // namespace
