@@ -72,12 +72,13 @@ bool readUntil(std::istream& words, std::string& scene, std::optional<NodeRefere
     std::istringstream restWords(rest);
     std::vector<std::string> more;
     for (std::string item; restWords >> item;) more.push_back(item);
-    // A last word that reads as a number is the bound: a scene's name is never one.
+    // A last word that reads as a number is the bound: a scene's name is never one. False for a
+    // bound out of range.
     auto readBound = [&] {
         if (more.empty()) return true;
         std::istringstream number(more.back());
         float value = 0.0f;
-        if (!(number >> value) || !(number >> std::ws).eof()) return false;
+        if (!(number >> value) || !(number >> std::ws).eof()) return true;
         more.pop_back();
         seconds = value;
         return value >= 0.0f && value <= kLongestUntil;

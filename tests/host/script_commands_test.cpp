@@ -169,8 +169,11 @@ TEST_F(ScriptCommandsTest, ALabelExpectationReadsTheShownLabelAndAFailedOneLetsT
     }
 }
 
-TEST_F(ScriptCommandsTest, AnExpectationThatDoesNotReadStopsTheScript) {
+TEST_F(ScriptCommandsTest, AnUntilOrAnExpectationThatDoesNotReadStopsTheScript) {
     const char* const bad[] = {
+        "until",                 "until nowhere",            "until scene",
+        "until @slot abc",       "until @slot 2 3",          "until @slot -1",
+        "until @slot 100000",    "until scene MenuScene -1", "until @slot#0",
         "expect label @gold",    "expect label gold 380",    "expect label @gold \"380",
         "expect label @gold \"380\" more", "expect label @gold \"a\\qb\"", "expect scene",
         "expect save 0 2",       "expect save 0 2 1.005",    "expect save 0 2 12x",
@@ -243,6 +246,10 @@ TEST_F(ScriptCommandsLaunch, TheHostExitsOneAfterTheScriptWhenAnExpectationFaile
     } cases[] = {
         {"all held", toMenu + "until @menu_gold\nexpect label @menu_gold 8000\nexpect save 0 2 8000\n"
                               "expect save 0 1 30.00\nexpect scene Scene(MenuScene)\n",
+         0, ""},
+        {"a scene as reported, its layer's name and all",
+         "until scene Scene(TitleScene name=title_start)\nuntil scene Scene(TitleScene name=title_start) 1\n"
+         "expect scene Scene(TitleScene name=title_start)\n",
          0, ""},
         {"a failed expectation", toMenu + "expect label @menu_gold 400\nexpect save 0 2 8000\ntap @menu_exit\n", 1,
          "expect: line 4: label @menu_gold is \"8000\", expected \"400\"\n"},
