@@ -13,6 +13,7 @@
 #include "app/bridge/native_exports.h"
 #include "host/named_node.h"
 #include "host/save_query.h"
+#include "host/touch_target.h"
 #include "host/two_player_start.h"
 #include "platform/android/app_glue.h"
 #include "platform/android/java_handlers.h"
@@ -39,6 +40,13 @@ constexpr intptr_t kFingerId = 0;
 bool worthReporting(const std::string& operation) {
     return operation != "preloadEffect" && operation != "unloadEffect" && operation != "preloadBackgroundMusic" &&
            operation != "setEffectsVolume" && operation != "setBackgroundMusicVolume";
+}
+
+// Calls the app repeats while a screen runs, to poll the Java side: the store's payment every
+// 0.1 s, the rewarded video's state at each entry to the menu.
+bool isPoll(const android::JavaCall& call) {
+    return (call.className == "com/velotan/util/JniMethods" && call.methodName == "getPayment") ||
+           (call.className == "com/velotan/util/AdmobReward" && call.methodName == "getAdmobRewardState");
 }
 
 // One line per call: the game's styled JSON loses its line breaks and indents, and a long
@@ -152,6 +160,7 @@ void Phone::wait(float seconds) { step(static_cast<int>(std::lround(seconds / kF
 void Phone::observe() {
     observeEnd();
     observeScene();
+    account_.observe(engine::Director::getInstance()->getRunningScene());
     observeSounds();
     observeJavaCalls();
     observeFiles();
@@ -184,6 +193,7 @@ void Phone::observeJavaCalls() {
     if (calls.empty()) return;
     java.clearCalls();
     for (const android::JavaCall& call : calls) {
+        if (!javaPolls_ && isPoll(call)) continue;
         report("java " + call.className + "." + call.methodName + describeArgs(call.args) +
                (call.handled ? "" : " (not answered)"));
     }
@@ -216,8 +226,12 @@ void Phone::touch(int phase, engine::Vec2 at) {
     }
 }
 
-void Phone::tap(float x, float y) {
+void Phone::tap(float x, float y, bool reportTaker) {
     touch(0, {x, y});
+    if (reportTaker) {
+        report("tap " + std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)) + " -> " +
+               accountName(touchTaker(engine::Director::getInstance()->getRunningScene())));
+    }
     step(1);
     touch(2, {x, y});
     step(1);

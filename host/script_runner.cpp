@@ -70,15 +70,12 @@ bool runScript(Phone& phone, std::istream& script, std::ostream& out, std::ostre
             if (ok) {
                 report("tap @" + name + " (" + std::to_string(static_cast<int>(std::lround(at->x))) + " " +
                        std::to_string(static_cast<int>(std::lround(at->y))) + ")");
-                phone.tap(at->x, at->y);
+                phone.tap(at->x, at->y, false);
             }
         } else if (command == "tap") {
             float x, y;
             ok = static_cast<bool>(words >> x >> y);
-            if (ok) {
-                report("tap " + std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)));
-                phone.tap(x, y);
-            }
+            if (ok) phone.tap(x, y);
         } else if (command == "drag") {
             float x1, y1, x2, y2, seconds = 0.2f;
             ok = static_cast<bool>(words >> x1 >> y1 >> x2 >> y2);
