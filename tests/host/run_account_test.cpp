@@ -22,23 +22,103 @@ namespace {
 constexpr int kQuestIndex = 2;
 
 // The title tapped by its point, a ruby pack bought in the shop (the store's dialog takes the
-// app to the background), then a battle of stage index 2 on hard that no tower defends: its
-// ten lives are gone in the second wave.
+// app to the background), then a battle of stage index 2 on hard: an archer bought, the first
+// wave called (the second tap by the button's point), and its ten lives gone in the second wave.
 const std::string kRun = std::string("wait 4.5\ntap 640 360\nwait 1.5\n") +
                          "tap @menu_ruby\nwait 0.5\ntap @shop_item_1\nwait 0.2\n"
                          "background\npay td_shop_ruby_2\nforeground\nwait 1\ntap @shop_close\nwait 0.5\n" +
                          played_phone::menuToBattle(2, 2, kQuestIndex) +
-                         "wait 2\nkey back\ntap @speed\ntap @wave\ntap @wave\nwait 40\n";
+                         "wait 2\nkey back\ntap @base_0\ntap @ring_0\ntap @ring_0\n"
+                         "tap @speed\ntap @wave\ntap 237 44\nwait 40\n";
 
 struct RunAccountTest : host_launch::HostLaunchTest {
     void SetUp() override { ASSERT_EQ(played_phone::prepare(writable.path(), {kQuestIndex, {{0, 2, 2}}}), ""); }
+
+    // The lines, in this order, each found after the one before.
+    void expectInOrder(const std::vector<std::string>& expected) const {
+        size_t at = 0;
+        for (const std::string& line : expected) {
+            size_t found = at;
+            while (found < lines.size() && lines[found] != line) ++found;
+            ASSERT_LT(found, lines.size()) << "no \"" << line << "\" after line " << at << "\n" << all();
+            at = found + 1;
+        }
+    }
 };
 
-TEST_F(RunAccountTest, TellsTheTapsTheirTakersThePopupsTheBattleAndTheCurrencies) {
+TEST_F(RunAccountTest, TellsTheTapsTheirTakersThePopupsTheBattleTheCurrenciesAndSumsUp) {
     ASSERT_EQ(launch(kRun), 0) << errors;
-    EXPECT_TRUE(saw("tap 640 360 -> title_start")) << all();
-    EXPECT_TRUE(saw("currencies: rubies 30, gold 8000")) << all();
-    std::cout << all();
+    expectInOrder({
+        "currencies: rubies 30, gold 8000",
+        "tap 640 360 -> title_start",
+        "scene Scene(MenuScene)",
+        "tap @menu_ruby (112 38)",
+        "popup ShopScene",
+        "store: paid td_shop_ruby_2 (payment 1)",
+        "currencies: rubies 130, gold 8000",
+        "tap @shop_close (1150 100)",
+        "popup ShopScene closed",
+        "scene Scene(PlayScene)",
+        "battle: lives 10",
+        "battle: gold 260",
+        "tap @ring_0 (222 561)",
+        "battle: gold 190",
+        "tap 237 44 -> wave",
+        "battle: wave 1 of 10",
+        "battle: lives 8",
+        "battle: wave 2 of 10",
+        "battle: lives 0",
+        "battle: lost",
+        "summary: screens Logo, TitleScene, MenuScene, StageScene, PlayScene",
+        "summary: battles won 0, lost 1",
+        "summary: currencies rubies 130, gold 8000",
+        "library unloaded",
+    });
+    EXPECT_EQ(countStarting("currencies: "), 2u) << "once at the start, once for the pack\n" << all();
+    EXPECT_EQ(countStarting("battle: lost"), 1u) << all();
+    EXPECT_EQ(countStarting("summary: wall "), 1u) << all();
+    EXPECT_EQ(countStarting("java com/velotan/util/JniMethods.getPayment()"), 0u) << "polls are left out\n" << all();
+}
+
+TEST_F(RunAccountTest, ThePollingJavaCallsAreToldOnlyWhenAskedFor) {
+    ASSERT_EQ(launch(played_phone::roadToMenu() + "wait 1\n",
+                     [](HostOptions& options) { options.javaPolls = true; }),
+              0)
+        << errors;
+    // The store's payment is polled every 0.1 s in the menu.
+    EXPECT_GE(countStarting("java com/velotan/util/JniMethods.getPayment()"), 10u) << all();
+}
+
+// Runs kRun on `dir` without the wall time and the store's file, keeping every line as printed,
+// its time stamp included.
+struct StampedRun : RunAccountTest {
+    std::string account(const std::string& dir) {
+        const std::string path = scratch.path() + "account.txt";
+        EXPECT_EQ(launch(kRun,
+                         [&](HostOptions& options) {
+                             options.writableDir = dir;
+                             options.storePath.clear();
+                             options.wallTime = false;
+                             static std::ofstream* file = nullptr;
+                             file = new std::ofstream(path);
+                             setReportSink([](const std::string& line) { *file << line << std::endl; });
+                         }),
+                  0)
+            << errors;
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    engine_test::TempDir copy;
+};
+
+TEST_F(StampedRun, TheSameRunFromTheSameDirectoryPrintsTheSameAccountAndWritesTheSameSave) {
+    std::filesystem::copy(writable.path(), copy.path(), std::filesystem::copy_options::recursive);
+    const std::string first = account(writable.path());
+    const std::string second = account(copy.path());
+    ASSERT_NE(first.find("battle: lost"), std::string::npos) << first;
+    EXPECT_EQ(first.find("summary: wall"), std::string::npos) << "--no-wall-time leaves the wall line out";
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(writable.read("vlsave0.sav"), copy.read("vlsave0.sav"));
 }
 
 }  // namespace
