@@ -18,6 +18,7 @@
 #include "kit/cc_touch_sprite.h"
 #include "kit/vl_layer.h"
 #include "platform/engine/scene.h"
+#include "scenes/menu_scene.h"
 
 namespace host {
 
@@ -47,25 +48,28 @@ bool isPopup(const engine::Node* node) {
     return layer && layer->getOwnerLayer() && !dynamic_cast<const LoadingLayer*>(node);
 }
 
-void collectShown(const engine::Node* node, std::vector<const engine::Node*>& buttons, bool (*wanted)(const engine::Node*)) {
+// Depth first in child order, hidden subtrees left out.
+void collectShown(const engine::Node* node, std::vector<const engine::Node*>& found, bool (*wanted)(const engine::Node*)) {
     if (!node->isVisible()) return;
-    if (wanted(node)) buttons.push_back(node);
-    for (const engine::Node* child : node->getChildren()) collectShown(child, buttons, wanted);
+    if (wanted(node)) found.push_back(node);
+    for (const engine::Node* child : node->getChildren()) collectShown(child, found, wanted);
 }
 
-bool isNamedButton(const engine::Node* node) {
-    return !node->getName().empty() && dynamic_cast<const CCTouchSprite*>(node) != nullptr;
+void collectNamedButtons(const engine::Node* node, std::string& names) {
+    if (!node->getName().empty() && dynamic_cast<const CCTouchSprite*>(node))
+        names += (names.empty() ? "" : ", ") + node->getName();
+    for (const engine::Node* child : node->getChildren()) collectNamedButtons(child, names);
 }
 
-// A pop-up's own name; a message box without one is told by the named buttons it shows.
+// A pop-up's own name; a message box without one is told by its named buttons, shown or not,
+// so that the name stays while it is up.
 std::string popupName(const engine::Node* popup) {
     if (!popup->getName().empty()) return popup->getName();
     std::string name = popup->typeName();
     if (!dynamic_cast<const CCPopLayer*>(popup)) return name;
-    std::vector<const engine::Node*> buttons;
-    collectShown(popup, buttons, isNamedButton);
-    for (size_t i = 0; i < buttons.size(); ++i) name += (i == 0 ? " (" : ", ") + buttons[i]->getName();
-    return buttons.empty() ? name : name + ")";
+    std::string buttons;
+    collectNamedButtons(popup, buttons);
+    return buttons.empty() ? name : name + " (" + buttons + ")";
 }
 
 const VlLayer* screenLayerOf(const engine::Scene* running) {
@@ -73,6 +77,27 @@ const VlLayer* screenLayerOf(const engine::Scene* running) {
     for (const engine::Node* child : running->getChildren())
         if (const auto* layer = dynamic_cast<const VlLayer*>(child)) return layer;
     return nullptr;
+}
+
+// The panels screens show over themselves by making a node of theirs visible, named here as no
+// node of theirs is.
+void shownPanels(const VlLayer* screen, std::vector<RunAccountPopup>& shown) {
+    struct Panel {
+        const char* name;
+        const engine::Node* node;
+    };
+    std::vector<Panel> panels;
+    if (const auto* menu = dynamic_cast<const MenuScene*>(screen)) {
+        panels = {{"menu_option_panel", menu->optionPanel},         {"menu_service_panel", menu->servicePanel},
+                  {"menu_attendance_panel", menu->attendancePanel}, {"menu_book_panel", menu->bookPanel},
+                  {"menu_gift_panel", menu->giftPanel}};
+    } else if (const auto* battle = dynamic_cast<const PlayScene*>(screen)) {
+        panels = {{"battle_tower_open", battle->towerOpenLayer},
+                  {"battle_monster_book", battle->monPediaLayer},
+                  {"battle_result", battle->resultLayer}};
+    }
+    for (const Panel& panel : panels)
+        if (getIsParentVisible(panel.node)) shown.push_back({panel.node, panel.name});
 }
 
 }  // namespace
@@ -95,20 +120,27 @@ void RunAccount::observeScreen(const engine::Scene* running) {
 }
 
 void RunAccount::observePopups(const engine::Scene* running) {
-    std::vector<const engine::Node*> shown;
-    if (running) collectShown(running, shown, isPopup);
+    std::vector<ShownPopup> shown;
+    if (running) {
+        std::vector<const engine::Node*> layers;
+        collectShown(running, layers, isPopup);
+        for (const engine::Node* layer : layers) shown.push_back({layer, popupName(layer)});
+        shownPanels(screenLayerOf(running), shown);
+    }
+    const auto among = [](const std::vector<ShownPopup>& popups, const ShownPopup& popup) {
+        // An address that came back for another pop-up is another pop-up.
+        return std::any_of(popups.begin(), popups.end(),
+                           [&](const ShownPopup& p) { return p.node == popup.node && p.name == popup.name; });
+    };
     std::vector<ShownPopup> still;
     for (const ShownPopup& popup : popups_) {
-        const auto found = std::find(shown.begin(), shown.end(), popup.node);
-        // An address that came back for another pop-up is another pop-up.
-        if (found != shown.end() && popupName(*found) == popup.name) still.push_back(popup);
+        if (among(shown, popup)) still.push_back(popup);
         else report("popup " + popup.name + " closed");
     }
-    for (const engine::Node* node : shown) {
-        const bool known = std::any_of(still.begin(), still.end(), [&](const ShownPopup& p) { return p.node == node; });
-        if (known) continue;
-        still.push_back({node, popupName(node)});
-        report("popup " + still.back().name);
+    for (const ShownPopup& popup : shown) {
+        if (among(still, popup)) continue;
+        still.push_back(popup);
+        report("popup " + popup.name);
     }
     popups_ = std::move(still);
 }

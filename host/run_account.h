@@ -16,6 +16,12 @@ class Scene;
 
 namespace host {
 
+// A pop-up while it shows: the node is compared only, never followed, as it may be gone.
+struct RunAccountPopup {
+    const engine::Node* node = nullptr;
+    std::string name;
+};
+
 class RunAccount {
 public:
     // After each frame (and before the first): reports what changed on `running` since the
@@ -31,10 +37,7 @@ public:
     const std::vector<std::string>& screens() const { return screens_; }
 
 private:
-    struct ShownPopup {
-        const engine::Node* node = nullptr;  // compared only, never followed: it may be gone
-        std::string name;
-    };
+    using ShownPopup = RunAccountPopup;
 
     void observeScreen(const engine::Scene* running);
     void observePopups(const engine::Scene* running);

@@ -22,11 +22,12 @@ namespace {
 constexpr int kQuestIndex = 2;
 
 // The title tapped by its point, a ruby pack bought in the shop (the store's dialog takes the
-// app to the background), then a battle of stage index 2 on hard: an archer bought, the first
+// app to the background), the quit pop-up opened and answered no, then a battle of stage index 2 on hard: an archer bought, the first
 // wave called (the second tap by the button's point), and its ten lives gone in the second wave.
 const std::string kRun = std::string("wait 4.5\ntap 640 360\nwait 1.5\n") +
                          "tap @menu_ruby\nwait 0.5\ntap @shop_item_1\nwait 0.2\n"
-                         "background\npay td_shop_ruby_2\nforeground\nwait 1\ntap @shop_close\nwait 0.5\n" +
+                         "background\npay td_shop_ruby_2\nforeground\nwait 1\ntap @shop_close\nwait 0.5\n"
+                         "tap @menu_exit\nwait 0.5\ntap @quit_no\nwait 0.5\n" +
                          played_phone::menuToBattle(2, 2, kQuestIndex) +
                          "wait 2\nkey back\ntap @base_0\ntap @ring_0\ntap @ring_0\n"
                          "tap @speed\ntap @wave\ntap 237 44\nwait 40\n";
@@ -58,9 +59,14 @@ TEST_F(RunAccountTest, TellsTheTapsTheirTakersThePopupsTheBattleTheCurrenciesAnd
         "currencies: rubies 130, gold 8000",
         "tap @shop_close (1150 100)",
         "popup ShopScene closed",
+        "popup CCPopLayer (quit_more, quit_yes, quit_no)",  // a message box is told by its buttons
+        "tap @quit_no (823 447)",
+        "popup CCPopLayer (quit_more, quit_yes, quit_no) closed",
         "scene Scene(PlayScene)",
+        "popup battle_tower_open",  // a first battle opens with it; Back closes it
         "battle: lives 10",
         "battle: gold 260",
+        "popup battle_tower_open closed",
         "tap @ring_0 (222 561)",
         "battle: gold 190",
         "tap 237 44 -> wave",
@@ -68,6 +74,7 @@ TEST_F(RunAccountTest, TellsTheTapsTheirTakersThePopupsTheBattleTheCurrenciesAnd
         "battle: lives 8",
         "battle: wave 2 of 10",
         "battle: lives 0",
+        "popup battle_result",
         "battle: lost",
         "summary: screens Logo, TitleScene, MenuScene, StageScene, PlayScene",
         "summary: battles won 0, lost 1",
