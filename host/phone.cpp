@@ -202,12 +202,17 @@ void Phone::observeJavaCalls() {
 void Phone::observeFiles() {
     if (writable_.empty()) return;
     std::error_code ec;
+    // By name: the directory's own order differs from one file system to the next.
+    std::map<std::string, std::pair<uintmax_t, std::filesystem::file_time_type>> written;
     for (const auto& item : std::filesystem::directory_iterator(writable_, ec)) {
         if (!item.is_regular_file(ec)) continue;
         const std::string name = item.path().filename().string();
         const std::pair<uintmax_t, std::filesystem::file_time_type> stamp{item.file_size(ec), item.last_write_time(ec)};
         auto known = files_.find(name);
         if (known != files_.end() && known->second == stamp) continue;
+        written[name] = stamp;
+    }
+    for (const auto& [name, stamp] : written) {
         files_[name] = stamp;
         report("file written " + name + " (" + std::to_string(stamp.first) + " bytes)");
     }

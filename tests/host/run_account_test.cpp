@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "host/host_run.h"
@@ -96,12 +98,12 @@ TEST_F(RunAccountTest, ThePollingJavaCallsAreToldOnlyWhenAskedFor) {
     EXPECT_GE(countStarting("java com/velotan/util/JniMethods.getPayment()"), 10u) << all();
 }
 
-// Runs kRun on `dir` without the wall time and the store's file, keeping every line as printed,
-// its time stamp included.
+// Runs a script on `dir` without the wall time and the store's file, keeping every line as
+// printed, its time stamp included.
 struct StampedRun : RunAccountTest {
-    std::string account(const std::string& dir) {
+    std::string account(const std::string& dir, const std::string& script = kRun) {
         const std::string path = scratch.path() + "account.txt";
-        EXPECT_EQ(launch(kRun,
+        EXPECT_EQ(launch(script,
                          [&](HostOptions& options) {
                              options.writableDir = dir;
                              options.storePath.clear();
@@ -126,6 +128,20 @@ TEST_F(StampedRun, TheSameRunFromTheSameDirectoryPrintsTheSameAccountAndWritesTh
     EXPECT_EQ(first.find("summary: wall"), std::string::npos) << "--no-wall-time leaves the wall line out";
     EXPECT_EQ(first, second);
     EXPECT_EQ(writable.read("vlsave0.sav"), copy.read("vlsave0.sav"));
+}
+
+TEST_F(StampedRun, TheFilesWrittenInOneFrameAreToldInTheOrderOfTheirNamesNotTheDirectorys) {
+    const std::string account = this->account(copy.path(), "wait 0.2\n");
+    // The first launch writes the settings, their backup and both saves in its first frame.
+    std::vector<std::string> names;
+    std::istringstream lines(account);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("] file written ");
+        if (line.rfind("[   0.000]", 0) == 0 && at != std::string::npos)
+            names.push_back(line.substr(at + 15, line.find(' ', at + 15) - at - 15));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"settings.plist", "settings.plist.bak", "vlsave0.sav", "vlsi.sav"}))
+        << account;
 }
 
 }  // namespace
