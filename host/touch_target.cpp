@@ -70,9 +70,8 @@ std::string accountName(const engine::Node* node) {
     if (!node->getName().empty()) return node->getName();
     std::string text = node->typeName();
     for (const engine::Node* above = node->getParent(); above; above = above->getParent()) {
-        if (above->getName().empty()) continue;
-        text += " in " + above->getName();
-        break;
+        if (!above->getName().empty()) return text + " in " + above->getName();
+        if (dynamic_cast<const VlLayer*>(above)) return text + " in " + above->typeName();
     }
     return text;
 }

@@ -16,8 +16,9 @@ namespace host {
 // or under a screen that refuses input).
 const engine::Node* touchTaker(const engine::Node* root);
 
-// A node as the account names it: its name, else its type and the name of its nearest named
-// ancestor ("CCTouchSprite in chain_gift"); "nothing" for null.
+// A node as the account names it: its name, else its type and its nearest ancestor that has a
+// name or is a screen or pop-up layer, by that name or type ("CCTouchSprite in chain_gift",
+// "CCTouchSprite in PlayScene"); "nothing" for null.
 std::string accountName(const engine::Node* node);
 
 }  // namespace host
