@@ -95,8 +95,9 @@ void openStore(Phone& phone, const std::string& path) {
 
 // The run's summary, before the app is unloaded. The wall time goes on a line of its own: the
 // rest is the same on every machine and every run of the same script.
-void reportSummary(const RunAccount& account, bool wallTime, std::chrono::steady_clock::time_point wallStart) {
-    const double virtualSeconds = phoneTime();
+void reportSummary(const RunAccount& account, bool wallTime, double virtualStart,
+                   std::chrono::steady_clock::time_point wallStart) {
+    const double virtualSeconds = phoneTime() - virtualStart;
     for (const std::string& line : account.summary(virtualSeconds)) report(line);
     if (!wallTime) return;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -233,6 +234,7 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& options, st
 
 int runHost(const HostOptions& options, std::ostream& out, std::ostream& errors) {
     const auto wallStart = std::chrono::steady_clock::now();
+    const double virtualStart = phoneTime();
     std::error_code ec;
     if (options.contentDir.empty() || !std::filesystem::is_directory(options.contentDir, ec)) {
         errors << "grendmoor_host: no content directory at \"" << options.contentDir
@@ -324,7 +326,7 @@ int runHost(const HostOptions& options, std::ostream& out, std::ostream& errors)
             phone.wait(options.seconds);
             if (options.tree && !phone.ended()) out << engine::dumpTree(engine::Director::getInstance()->getRunningScene());
         }
-        if (started) reportSummary(phone.account(), options.wallTime, wallStart);
+        if (started) reportSummary(phone.account(), options.wallTime, virtualStart, wallStart);
         phone.shutdown();
     }
     vlutils::setWallClockSource(nullptr);

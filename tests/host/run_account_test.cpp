@@ -85,6 +85,7 @@ TEST_F(RunAccountTest, TellsTheTapsTheirTakersThePopupsTheBattleTheCurrenciesAnd
     });
     EXPECT_EQ(countStarting("currencies: "), 2u) << "once at the start, once for the pack\n" << all();
     EXPECT_EQ(countStarting("battle: lost"), 1u) << all();
+    EXPECT_EQ(countStarting("summary: virtual "), 1u) << all();
     EXPECT_EQ(countStarting("summary: wall "), 1u) << all();
     EXPECT_EQ(countStarting("java com/velotan/util/JniMethods.getPayment()"), 0u) << "polls are left out\n" << all();
 }
@@ -134,11 +135,13 @@ TEST_F(StampedRun, TheFilesWrittenInOneFrameAreToldInTheOrderOfTheirNamesNotTheD
     const std::string account = this->account(copy.path(), "wait 0.2\n");
     // The first launch writes the settings, their backup and both saves in its first frame.
     std::vector<std::string> names;
+    std::string frame;  // the time stamp of the first
     std::istringstream lines(account);
     for (std::string line; std::getline(lines, line);) {
         const size_t at = line.find("] file written ");
-        if (line.rfind("[   0.000]", 0) == 0 && at != std::string::npos)
-            names.push_back(line.substr(at + 15, line.find(' ', at + 15) - at - 15));
+        if (at == std::string::npos) continue;
+        if (frame.empty()) frame = line.substr(0, at);
+        if (line.compare(0, at, frame) == 0) names.push_back(line.substr(at + 15, line.find(' ', at + 15) - at - 15));
     }
     EXPECT_EQ(names, (std::vector<std::string>{"settings.plist", "settings.plist.bak", "vlsave0.sav", "vlsi.sav"}))
         << account;
