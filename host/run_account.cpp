@@ -110,13 +110,12 @@ void RunAccount::observe(const engine::Scene* running) {
 }
 
 void RunAccount::observeScreen(const engine::Scene* running) {
-    // Transitions hold no screen of their own: the one they lead to counts once it runs.
+    // Transitions hold no screen of their own: the one they lead to counts once it runs, a new
+    // one of the same kind (a menu left and entered again) too.
     const VlLayer* layer = screenLayerOf(running);
-    if (!layer) return;
-    const std::string screen = layer->typeName();
-    if (screen == screen_) return;
-    screen_ = screen;
-    screens_.push_back(screen);
+    if (layer == screen_) return;
+    screen_ = layer;
+    if (layer) screens_.push_back(layer->typeName());
 }
 
 void RunAccount::observePopups(const engine::Scene* running) {

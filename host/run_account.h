@@ -44,7 +44,7 @@ private:
     void observeBattle(const engine::Scene* running);
     void observeCurrencies();
 
-    std::string screen_;
+    const engine::Node* screen_ = nullptr;  // the running screen's layer, compared only
     std::vector<std::string> screens_;
     std::vector<ShownPopup> popups_;  // in the order they showed
 
