@@ -106,6 +106,7 @@ void Phone::start() {
     if (started_) return;
     started_ = true;
     endReported_ = false;
+    account_ = RunAccount();
     writable_ = engine::FileUtils::getInstance()->getWritablePath();
     // Files already there are the previous run's: only what this run writes is reported.
     files_.clear();
