@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -12,6 +13,7 @@
 #include <sstream>
 
 #include "host/phone.h"
+#include "host/run_account.h"
 #include "host/script_runner.h"
 #include "host/simulated_java.h"
 #include "kit/wall_clock.h"
@@ -91,6 +93,20 @@ void openStore(Phone& phone, const std::string& path) {
         report("store: pending " + std::to_string(payment.id) + " " + payment.productId);
 }
 
+// The run's summary, before the app is unloaded. The wall time goes on a line of its own: the
+// rest is the same on every machine and every run of the same script.
+void reportSummary(const RunAccount& account, bool wallTime, double virtualStart,
+                   std::chrono::steady_clock::time_point wallStart) {
+    const double virtualSeconds = phoneTime() - virtualStart;
+    for (const std::string& line : account.summary(virtualSeconds)) report(line);
+    if (!wallTime) return;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    char text[96];
+    std::snprintf(text, sizeof text, "summary: wall %.2f s, %.0f virtual s per wall s", wall,
+                  wall > 0.0 ? virtualSeconds / wall : 0.0);
+    report(text);
+}
+
 bool readFloat(const std::string& text, float& value) {
     std::istringstream in(text);
     return static_cast<bool>(in >> value) && (in >> std::ws).eof();
@@ -143,6 +159,14 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& options, st
         const bool hasValue = i + 1 < args.size();
         if (arg == "--tree") {
             options.tree = true;
+            continue;
+        }
+        if (arg == "--java-polls") {
+            options.javaPolls = true;
+            continue;
+        }
+        if (arg == "--no-wall-time") {
+            options.wallTime = false;
             continue;
         }
         if (!hasValue) {
@@ -209,6 +233,8 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& options, st
 }
 
 int runHost(const HostOptions& options, std::ostream& out, std::ostream& errors) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double virtualStart = phoneTime();
     std::error_code ec;
     if (options.contentDir.empty() || !std::filesystem::is_directory(options.contentDir, ec)) {
         errors << "grendmoor_host: no content directory at \"" << options.contentDir
@@ -288,7 +314,9 @@ int runHost(const HostOptions& options, std::ostream& out, std::ostream& errors)
         phone.java().setPromotions(promotions);
         if (!options.moreDir.empty()) phone.network().serve(options.moreDir);
         if (!options.crossDir.empty()) phone.network().serve(options.crossDir);
-        if (code == 0) phone.start();
+        phone.setJavaPolls(options.javaPolls);
+        const bool started = code == 0;
+        if (started) phone.start();
         ScriptOutcome script;
         if (code == 0 && !options.scriptPath.empty()) {
             script = options.scriptPath == "-" ? runScript(phone, std::cin, out, errors)
@@ -299,6 +327,7 @@ int runHost(const HostOptions& options, std::ostream& out, std::ostream& errors)
             phone.wait(options.seconds);
             if (options.tree && !phone.ended()) out << engine::dumpTree(engine::Director::getInstance()->getRunningScene());
         }
+        if (started) reportSummary(phone.account(), options.wallTime, virtualStart, wallStart);
         phone.shutdown();
         if (script.failedExpectations > 0) {
             errors << "grendmoor_host: " << script.failedExpectations << " of " << script.expectations

@@ -26,6 +26,8 @@ struct HostOptions {
     std::string scriptPath;          // "-" reads standard input
     float seconds = 1.0f;            // virtual seconds to run after the script
     bool tree = false;               // dump the scene tree at the end
+    bool javaPolls = false;          // report the Java calls the app polls with (left out by default)
+    bool wallTime = true;            // end the summary with the wall time (a line of its own)
 };
 
 // The files the start-up reads that `contentDir` lacks (empty when none is missing).

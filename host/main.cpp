@@ -4,6 +4,7 @@
 //                  [--clock "YYYY-MM-DD HH:MM:SS"] [--timezone TZ] [--store FILE] [--server FILE]
 //                  [--more DIR] [--cross DIR] [--promotion-images webp|png] [--more-layout row|col]
 //                  [--installed PACKAGE]... [--script FILE] [--seconds S] [--tree]
+//                  [--java-polls] [--no-wall-time]
 //
 // --content  the packed content (default: this build's)
 // --writable where the game saves (default: the engine's)
@@ -20,6 +21,9 @@
 // --script   a file of inputs (see host/script_runner.h); "-" reads standard input
 // --seconds  virtual seconds to run after the script (default 1)
 // --tree     print the scene tree at the end
+// --java-polls    also report the Java calls the app polls with (the store's payment, ...)
+// --no-wall-time  leave the wall-time line out of the summary (the rest of the account is the
+//                 same for the same run)
 //
 // A second run with the same writable directory continues the saved game.
 
@@ -37,7 +41,8 @@ int main(int argc, char** argv) {
                      "                      [--clock \"YYYY-MM-DD HH:MM:SS\"] [--timezone TZ] [--store FILE]\n"
                      "                      [--server FILE] [--more DIR] [--cross DIR]\n"
                      "                      [--promotion-images webp|png] [--more-layout row|col]\n"
-                     "                      [--installed PACKAGE]... [--script FILE] [--seconds S] [--tree]\n";
+                     "                      [--installed PACKAGE]... [--script FILE] [--seconds S] [--tree]\n"
+                     "                      [--java-polls] [--no-wall-time]\n";
         return 2;
     }
     return host::runHost(options, std::cout, std::cerr);

@@ -13,6 +13,7 @@
 #include "app/bridge/native_exports.h"
 #include "host/named_node.h"
 #include "host/save_query.h"
+#include "host/touch_target.h"
 #include "host/two_player_start.h"
 #include "platform/android/app_glue.h"
 #include "platform/android/java_handlers.h"
@@ -39,6 +40,13 @@ constexpr intptr_t kFingerId = 0;
 bool worthReporting(const std::string& operation) {
     return operation != "preloadEffect" && operation != "unloadEffect" && operation != "preloadBackgroundMusic" &&
            operation != "setEffectsVolume" && operation != "setBackgroundMusicVolume";
+}
+
+// Calls the app repeats while a screen runs, to poll the Java side: the store's payment every
+// 0.1 s, the rewarded video's state at each entry to the menu.
+bool isPoll(const android::JavaCall& call) {
+    return (call.className == "com/velotan/util/JniMethods" && call.methodName == "getPayment") ||
+           (call.className == "com/velotan/util/AdmobReward" && call.methodName == "getAdmobRewardState");
 }
 
 // One line per call: the game's styled JSON loses its line breaks and indents, and a long
@@ -98,6 +106,7 @@ void Phone::start() {
     if (started_) return;
     started_ = true;
     endReported_ = false;
+    account_ = RunAccount();
     writable_ = engine::FileUtils::getInstance()->getWritablePath();
     // Files already there are the previous run's: only what this run writes is reported.
     files_.clear();
@@ -152,6 +161,7 @@ void Phone::wait(float seconds) { step(static_cast<int>(std::lround(seconds / kF
 void Phone::observe() {
     observeEnd();
     observeScene();
+    account_.observe(engine::Director::getInstance()->getRunningScene());
     observeSounds();
     observeJavaCalls();
     observeFiles();
@@ -184,6 +194,7 @@ void Phone::observeJavaCalls() {
     if (calls.empty()) return;
     java.clearCalls();
     for (const android::JavaCall& call : calls) {
+        if (!javaPolls_ && isPoll(call)) continue;
         report("java " + call.className + "." + call.methodName + describeArgs(call.args) +
                (call.handled ? "" : " (not answered)"));
     }
@@ -192,12 +203,17 @@ void Phone::observeJavaCalls() {
 void Phone::observeFiles() {
     if (writable_.empty()) return;
     std::error_code ec;
+    // By name: the directory's own order differs from one file system to the next.
+    std::map<std::string, std::pair<uintmax_t, std::filesystem::file_time_type>> written;
     for (const auto& item : std::filesystem::directory_iterator(writable_, ec)) {
         if (!item.is_regular_file(ec)) continue;
         const std::string name = item.path().filename().string();
         const std::pair<uintmax_t, std::filesystem::file_time_type> stamp{item.file_size(ec), item.last_write_time(ec)};
         auto known = files_.find(name);
         if (known != files_.end() && known->second == stamp) continue;
+        written[name] = stamp;
+    }
+    for (const auto& [name, stamp] : written) {
         files_[name] = stamp;
         report("file written " + name + " (" + std::to_string(stamp.first) + " bytes)");
     }
@@ -216,8 +232,12 @@ void Phone::touch(int phase, engine::Vec2 at) {
     }
 }
 
-void Phone::tap(float x, float y) {
+void Phone::tap(float x, float y, bool reportTaker) {
     touch(0, {x, y});
+    if (reportTaker) {
+        report("tap " + std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)) + " -> " +
+               accountName(touchTaker(engine::Director::getInstance()->getRunningScene())));
+    }
     step(1);
     touch(2, {x, y});
     step(1);

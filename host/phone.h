@@ -2,8 +2,10 @@
 // The simulated phone: it loads the library and makes its surface through the Android glue,
 // steps frames of virtual time, turns script commands into touches, keys, store and video
 // events and game-service messages, and prints what the app does, stamped with virtual time:
-// the scene that runs, sounds and music, calls to the Java side and files written to the
-// writable directory.
+// the scene that runs, each tap and what took it, pop-ups, the battle and the currencies (see
+// RunAccount), sounds and music, calls to the Java side and files written to the writable
+// directory. The calls the app makes again and again to poll the Java side are left out unless
+// asked for.
 
 #include <filesystem>
 #include <functional>
@@ -12,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "host/run_account.h"
 #include "host/simulated_java.h"
 #include "host/simulated_network.h"
 #include "platform/engine/types.h"
@@ -41,8 +44,10 @@ public:
     // for the texture loader to finish what it was asked for.
     void step(int frames);
     void wait(float seconds);
-    // View coordinates: frame pixels, origin at the top left, y down.
-    void tap(float x, float y);
+    // View coordinates: frame pixels, origin at the top left, y down. Reports "tap X Y -> NODE"
+    // as the finger goes down, NODE what took the touch (see touchTaker), unless the caller has
+    // reported the tap its own way.
+    void tap(float x, float y, bool reportTaker = true);
     void drag(engine::Vec2 from, engine::Vec2 to, float seconds);
     void keyBack();
     // The headless keyboard of the edit box being edited: the text typed (appended), the delete
@@ -59,6 +64,11 @@ public:
     void message(const std::string& json);
     void videoReady(bool ready);
     void videoReward(int amount);
+
+    // Whether the Java calls that poll (the store's payment, the video's state) are reported.
+    void setJavaPolls(bool report) { javaPolls_ = report; }
+    // What the run showed so far, for its summary.
+    const RunAccount& account() const { return account_; }
 
     SimulatedJava& java() { return java_; }
     SimulatedNetwork& network() { return network_; }
@@ -80,6 +90,8 @@ private:
 
     SimulatedJava java_;
     SimulatedNetwork network_;
+    RunAccount account_;
+    bool javaPolls_ = false;
     bool started_ = false;
     bool endReported_ = false;
     std::string scene_ = "none";

@@ -140,7 +140,7 @@ ScriptOutcome runScript(Phone& phone, std::istream& script, std::ostream& out, s
             if (ok) {
                 report("tap @" + word + " (" + std::to_string(static_cast<int>(std::lround(at->x))) + " " +
                        std::to_string(static_cast<int>(std::lround(at->y))) + ")");
-                phone.tap(at->x, at->y);
+                phone.tap(at->x, at->y, false);
             }
         } else if (command == "until") {
             std::string scene;
@@ -191,10 +191,7 @@ ScriptOutcome runScript(Phone& phone, std::istream& script, std::ostream& out, s
         } else if (command == "tap") {
             float x, y;
             ok = static_cast<bool>(words >> x >> y);
-            if (ok) {
-                report("tap " + std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)));
-                phone.tap(x, y);
-            }
+            if (ok) phone.tap(x, y);
         } else if (command == "drag") {
             float x1, y1, x2, y2, seconds = 0.2f;
             ok = static_cast<bool>(words >> x1 >> y1 >> x2 >> y2);

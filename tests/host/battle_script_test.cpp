@@ -193,7 +193,10 @@ TEST_F(BattleScript, AWinByTapsIsReadBackOnceByTheNextLaunchWhateverCameAfterIt)
              const size_t next = run.indexOf("tap @result_next");
              ASSERT_LT(next, run.lines.size());
              EXPECT_EQ(run.lines[next], "tap @result_next (726 585)");
-             EXPECT_EQ(run.lines[run.indexOf("tap ", next + 1)], "tap 726 585");
+             // The button is gone: whatever lies beneath takes the second tap.
+             const std::string again = run.lines[run.indexOf("tap ", next + 1)];
+             EXPECT_EQ(again.rfind("tap 726 585 -> ", 0), 0u) << again;
+             EXPECT_NE(again, "tap 726 585 -> result_next");
              EXPECT_EQ(run.count("sound playEffect mfx/btn_click.wav", next), 1) << run.around(next);
              EXPECT_EQ(run.count("scene Scene(MenuScene)", next), 1) << run.around(next);
          }},
@@ -222,6 +225,7 @@ TEST_F(BattleScript, AWinByTapsIsReadBackOnceByTheNextLaunchWhateverCameAfterIt)
         ASSERT_EQ(launch("wait 0.2\n" + printRecords() + kRoadToTheWin + winningPlan() + c.ending), c.exitCode)
             << errors;
         c.check(*this);
+        EXPECT_EQ(countStarting("battle: won, 3 stars"), 1u) << all();
         const int freshRubies = recordInt("save app 0 1");
         const int freshGold = recordInt("save app 0 2");
         EXPECT_EQ(record("save stage 0 0 2"), "cleared 0 stars 0 score 0 open 1");
