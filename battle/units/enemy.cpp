@@ -501,9 +501,13 @@ bool Enemy::OnClick_enemy(engine::Ref* sender, engine::Touch* touch, tagCLICK_EV
     if (screen && screen->getTouchListener() && !screen->getTouchListener()->isEnabled()) return false;
     if (!inside || !solver) return false;
     switch (id) {
-        case CLICK_EVENT_BEGAN:
-            // The tap that a waiting player skill takes goes to the map.
-            return !(solver->running && solver->skillArmed);
+        case CLICK_EVENT_BEGAN: {
+            // The tap that a waiting player skill takes goes to the map, also while the battle's
+            // tutorial holds the battle still for the fireball's target, pointing at this enemy.
+            const bool tutorialTarget =
+                screen && screen->tutorRunning && screen->tutorMode == 0 && screen->tutorStep == 13;
+            return !((solver->running || tutorialTarget) && solver->skillArmed);
+        }
         case CLICK_EVENT_MOVED: return true;
         case CLICK_EVENT_ENDED:
             if (solver->selectedEnemy && solver->selectedEnemy != this) solver->selectedEnemy->setMainTarget(false);

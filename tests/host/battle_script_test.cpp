@@ -251,7 +251,9 @@ TEST_F(BattleScript, AWinByTapsIsReadBackOnceByTheNextLaunchWhateverCameAfterIt)
         EXPECT_GT(rubies, 0);
         EXPECT_GT(gold, 0);
 
-        ASSERT_EQ(launch("wait 0.2\n" + printRecords()), 0) << errors;
+        // Read in the menu, which a result that was not taken into the save would pay again.
+        ASSERT_EQ(launch(played_phone::roadToMenu() + printRecords()), 0) << errors;
+        EXPECT_LT(indexOf("scene Scene(MenuScene)"), indexOf("save app 0 1")) << all();
         EXPECT_EQ(recordInt("save app 0 1"), freshRubies + rubies);
         EXPECT_EQ(recordInt("save app 0 2"), freshGold + gold);
         EXPECT_EQ(record("save app 9 9"), "3");

@@ -38,8 +38,9 @@ struct HostLaunchTest : ::testing::Test {
         if (child == 0) {
             std::ofstream linesFile(linesPath), out(outPath), errorsFile(errorsPath);
             // Each line flushed: `kill` ends the child without unwinding.
-            host::setReportSink(
-                [&](const std::string& line) { linesFile << line.substr(line.find(']') + 2) << std::endl; });
+            host::setReportSink([&](const std::string& line) {
+                linesFile << (keepStamps ? line : line.substr(line.find(']') + 2)) << std::endl;
+            });
             if (listWrites) {
                 writesTo() = &linesFile;
                 engine::FileUtils::setDurableWriteHook([](const std::string& path) {
@@ -89,6 +90,8 @@ struct HostLaunchTest : ::testing::Test {
         return text;
     }
 
+    // Set to keep each line's virtual-time stamp.
+    bool keepStamps = false;
     // Set to have each atomic write listed among the lines as it completes, as "durable write
     // NAME": the host's own "file written" lines come once a frame, however often it wrote.
     bool listWrites = false;

@@ -416,25 +416,35 @@ TEST_F(EnemyBaseTest, ATapSelectsByTheClickProtocolButNotWhileAPlayerSkillWaits)
     ASSERT_NE(enemy, nullptr);
     engine::EventListenerTouchAllAtOnce* listener = sceneOf(solver)->getTouchListener();
     ASSERT_NE(listener, nullptr);
+    PlayScene* screen = sceneOf(solver);
     struct Case {
         bool listenerOn, inside, running, skillArmed;
         tagCLICK_EVENT_ID id;
         bool answer;
+        int tutorStep = -1;  // tutorial 0 running at this step; -1 none
     } cases[] = {
         {true, true, true, false, CLICK_EVENT_BEGAN, true},   {true, true, true, true, CLICK_EVENT_BEGAN, false},
         {true, true, false, true, CLICK_EVENT_BEGAN, true},   {false, true, true, false, CLICK_EVENT_BEGAN, false},
         {true, false, true, false, CLICK_EVENT_BEGAN, false}, {true, true, true, true, CLICK_EVENT_MOVED, true},
         {false, true, true, false, CLICK_EVENT_ENDED, false}, {true, false, true, false, CLICK_EVENT_ENDED, false},
         {true, true, true, false, static_cast<tagCLICK_EVENT_ID>(3), false},
+        // The tutorial pauses the battle and points at an enemy for the fireball's target: the
+        // tap goes to the map; at its other steps a paused battle's enemy takes it.
+        {true, true, false, true, CLICK_EVENT_BEGAN, false, 13}, {true, true, false, true, CLICK_EVENT_BEGAN, true, 12},
+        {true, true, false, false, CLICK_EVENT_BEGAN, true, 13},
     };
     for (const Case& c : cases) {
+        screen->tutorRunning = c.tutorStep >= 0;
+        screen->tutorMode = 0;
+        screen->tutorStep = c.tutorStep < 0 ? 0 : c.tutorStep;
         listener->setEnabled(c.listenerOn);
         solver->running = c.running;
         solver->skillArmed = c.skillArmed;
         EXPECT_EQ(enemy->OnClick_enemy(enemy->sprite, nullptr, c.id, 0, c.inside), c.answer)
-            << c.listenerOn << c.inside << c.running << c.skillArmed << c.id;
+            << c.listenerOn << c.inside << c.running << c.skillArmed << c.id << " step " << c.tutorStep;
         EXPECT_EQ(solver->selectedEnemy, nullptr);
     }
+    screen->tutorRunning = false;
     listener->setEnabled(true);
     solver->skillArmed = 0;
 }
