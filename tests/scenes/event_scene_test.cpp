@@ -203,6 +203,9 @@ TEST_F(EventSceneTest, TheSkipButtonATapAnywhereAndBackEachEndTheWholeStoryOnce)
         pressBack();
         tap(engine::Vec2(300.0f, 200.0f));
         EXPECT_EQ(javaCallCount("showMidAd"), c.way == Way::Back ? 1 : 0);
+        // This overlay's menu load would finish whenever the loader thread gets to it, maybe in
+        // the middle of the next case, and take its screen away.
+        overlay->unscheduleAllCallbacks();
     }
 }
 
