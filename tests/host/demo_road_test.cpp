@@ -38,11 +38,12 @@ std::string hostScript(const char* name) {
 }
 
 struct DemoRoadTest : host_launch::HostLaunchTest {
-    // The value the `nth` line `save app MAIN SUB` printed (0 the first); empty when none.
+    // The value the `nth` held `expect save MAIN SUB VALUE` line found (0 the first); empty when
+    // none.
     std::string saved(const std::string& key, size_t nth = 0) const {
-        const std::string head = "save app " + key + " = ";
+        const std::string head = "expect save app " + key + " is \"";
         for (size_t at = indexOf(head), n = 0; at < lines.size(); at = indexOf(head, at + 1), ++n)
-            if (n == nth) return lines[at].substr(head.size());
+            if (n == nth) return lines[at].substr(head.size(), lines[at].size() - head.size() - 1);
         return "";
     }
     int savedInt(const std::string& key, size_t nth = 0) const { return std::atoi(saved(key, nth).c_str()); }
