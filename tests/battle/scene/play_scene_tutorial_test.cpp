@@ -36,6 +36,10 @@ protected:
         manager->setTutorEnd(4, false, false);
         engine::FileUtils::getInstance()->setSearchPaths(
             {content.path(), std::string(GRENDMOOR_CONTENT_DIR) + "/gfx/game/small", GRENDMOOR_CONTENT_DIR});
+        loadSheets();
+    }
+    // The battle's sheets; the director's end lets them go with the battle.
+    static void loadSheets() {
         for (const char* sheet : {"common.plist", "game.plist", "map.plist", "tower_0.plist", "tower_1.plist"})
             engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
     }
@@ -70,6 +74,7 @@ protected:
         manager->setTutorEnd(4, false, false);  // a case before may have ended it
         for (int slot = 0; slot < 4; ++slot) manager->saveData->setAppData(SaveData::kHeroEquipped, slot, -1.0f);
         if (heroSlot >= 0) manager->saveData->setAppData(SaveData::kHeroEquipped, heroSlot, 5.0f);
+        loadSheets();
         PlayScene* screen = enterBattle(0, 1);
         run(0.3f);
         screen->stageSolver->stageData->setLife(1000.0f);
@@ -453,7 +458,9 @@ TEST_F(TutorialTest, SecondTutorialWalksItsStepsThroughTheHandlers) {
         ASSERT_NE(heroBase, nullptr);
         CCTouchSprite* towerBase = screen->towerBaseSprites.front();
         EXPECT_EQ(shownHoles(screen), (Holes{"pause", "heroblockback"}));
-        EXPECT_TRUE(screen->tutorHoleAt(onScreen(heroBase))) << "a tap on the stone reaches it";
+        // Off its centre too: the hole has the size of the base's picture.
+        const engine::Vec2 offCentre(20.0f, -20.0f);
+        EXPECT_TRUE(screen->tutorHoleAt(onScreen(heroBase) + offCentre)) << "a tap on the stone reaches it";
         EXPECT_FALSE(screen->mapView->isEnabled());
 
         tapBase(screen, towerBase);  // the trigger of step 2
@@ -482,7 +489,7 @@ TEST_F(TutorialTest, SecondTutorialWalksItsStepsThroughTheHandlers) {
         run(0.4f);
         ASSERT_EQ(screen->tutorStep, 5);
         EXPECT_EQ(shownHoles(screen), (Holes{"pause", "toweruparcher"}));
-        EXPECT_TRUE(screen->tutorHoleAt(onScreen(archer->image)));
+        EXPECT_TRUE(screen->tutorHoleAt(onScreen(archer->image) + offCentre));
 
         tapTower(archer);
         ASSERT_EQ(screen->tutorStep, 6);
@@ -515,7 +522,7 @@ TEST_F(TutorialTest, SecondTutorialWalksItsStepsThroughTheHandlers) {
         EXPECT_FALSE(screen->mapView->isEnabled());
         EXPECT_FALSE(solver->running) << "the battle waits for the hero";
         EXPECT_EQ(shownHoles(screen), (Holes{"heroconstback"}));
-        EXPECT_TRUE(screen->tutorHoleAt(onScreen(heroBase)));
+        EXPECT_TRUE(screen->tutorHoleAt(onScreen(heroBase) + offCentre));
         tapBase(screen, heroBase);
         ASSERT_EQ(screen->tutorStep, 10);
         EXPECT_EQ(shownHoles(screen), (Holes{"towerselback"}));
