@@ -690,6 +690,32 @@ TEST_F(TutorialTest, SecondTutorialSkippedDuringTheHeroBaseWait) {
     EXPECT_TRUE(screen->stageSolver->running);
 }
 
+// A hero base freed after the battle has ended shows nothing; the tutorial stays due for a retry.
+TEST_F(TutorialTest, SecondTutorialWaitEndingAfterTheBattleShowsNothing) {
+    struct Case {
+        int state;
+        bool shows;
+    };
+    for (const Case& c : {Case{GameData::State_Playing, true}, Case{GameData::State_GivenUp, false},
+                          Case{GameData::State_Over, false}, Case{GameData::State_Result, false},
+                          Case{GameData::State_Finished, false}}) {
+        SCOPED_TRACE(c.state);
+        PlayScene* screen = enterSecondTutorial(0);
+        screen->tutorStep = 7;
+        screen->checkTutorMode();
+        ASSERT_EQ(screen->tutorStep, 8);
+        baseOf(heroBaseButton(screen))->stoneRemoved = 1;
+        game(screen)->state = c.state;
+        screen->checkTutorMode1_heroTowerOn(1.0f);
+        EXPECT_EQ(screen->tutorStep, c.shows ? 9 : 8);
+        EXPECT_EQ(screen->tutorLayer->isVisible(), c.shows);
+        EXPECT_FALSE(screen->tutorOff);
+        EXPECT_FALSE(savedDone(4));
+        game(screen)->state = GameData::State_Playing;
+        leaveBattle();
+    }
+}
+
 // The steps that wait for a tap with the battle paused keep Back's pause pop-up and a closing
 // pop-up's resume away.
 TEST_F(TutorialTest, BackAndAClosingPopUpAtTheTutorialsSteps) {
