@@ -68,6 +68,7 @@ PlayScene::~PlayScene() {
     unschedule(&PlayScene::OnClick_playerresult_next_fullad_timer);
     unschedule(&PlayScene::setOppRetryCheckTimer);
     unschedule(&PlayScene::checkTutorMode0_fireballOn);
+    unschedule(&PlayScene::checkTutorMode1_heroTowerOn);
     if (AppManager* manager = appManager()) {
         manager->messageHold = false;
         // A screen that never ran its exit transition (never entered, or dropped with the

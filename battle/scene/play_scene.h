@@ -220,6 +220,8 @@ public:
     bool onClick_tutorSkip(engine::Ref* sender, engine::Touch* touch, tagCLICK_EVENT_ID id, int tag, bool inside);
     // Tutorial 0's 1 s poll until the fireball is ready.
     void checkTutorMode0_fireballOn(float dt);
+    // Tutorial 1's 1 s poll until a hero base has lost its stone.
+    void checkTutorMode1_heroTowerOn(float dt);
     // Pans the map so that a rectangle of the size centred on the map point is on screen.
     void scrollMove(engine::Vec2 target, engine::Size size);
 
@@ -626,10 +628,18 @@ private:
     // Makes sure the player can pay the guided purchase.
     void topUpGold(float required);
     CCTouchSprite* firstFreeBaseSprite() const;
+    // The first hero base without a tower that still carries its stone (`blocked`) or has lost it.
+    CCTouchSprite* firstFreeHeroBaseSprite(bool blocked) const;
+    bool anyHeroBase() const;
+    // The first equipped slot holding the tutorial's hero that has not built it yet; -1 none.
+    int tutorHeroSlot() const;
     // A ring button's screen position, by its offset from the ring's centre.
     engine::Vec2 ringButtonOnScreen(float dx, float dy) const;
     void runTutorDelay(float seconds);
-    void showTutorBase(const char* hole, CCTouchSprite* button);
+    // Points at a base or tower button of the map: panned to first, placed through its parent.
+    void showTutorBase(const char* hole, engine::Node* button);
+    // A step's target is missing: the script goes on at `step` in the same call.
+    void jumpTutorTo(int step);
     // A wait lets the player play freely: the overlay down, the map on.
     void pauseTutorForWait();
     // A HUD target with the battle paused and the pause hole closed.

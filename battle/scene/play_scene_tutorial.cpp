@@ -12,6 +12,7 @@
 #include "battle/rules/tower_back_ground_info.h"
 #include "battle/scene/tower_construct_pop.h"
 #include "battle/units/enemy.h"
+#include "battle/units/tower.h"
 #include "gamedata/game_raw_data.h"
 #include "gamedata/tower_data.h"
 #include "gamedata/tower_kind.h"
@@ -43,6 +44,7 @@ constexpr int kTutorialDoneFirst = 3;     // the done numbers of tutorials 0 and
 constexpr int kTutorialDoneSecond = 4;
 constexpr int kTutorHeroIndex = 5;  // the hero that tutorial 1's last steps build
 constexpr int kEquippedSlots = 3;
+constexpr float kPanSize = 320.0f;  // the rectangle around a target that panning brings on screen
 
 // The frame's sprite, or an empty one when the sheets lack it, so that the overlay's structure
 // does not depend on the content.
@@ -54,6 +56,11 @@ engine::Sprite* makeSprite(const char* frame) {
 const TowerBackGroundInfo* baseOf(const engine::Node* button) {
     return button ? static_cast<const TowerBackGroundInfo*>(button->getUserData()) : nullptr;
 }
+
+bool isHeroBase(const TowerBackGroundInfo* base) { return base && base->kind == TowerBackGroundInfo::kHeroBase; }
+
+// A hero base whose stone is gone: cleared in this battle, or it never had a price.
+bool stoneGone(const TowerBackGroundInfo* base) { return base->stoneRemoved || !(base->getBlockCost() > 0.0f); }
 
 // The build cost of a tower kind by its name; 0 when the records lack it.
 float buildCost(const char* name) {
@@ -289,9 +296,9 @@ void PlayScene::runTutorDelay(float seconds) {
                                        engine::CallFunc::create([this] { checkTutorModeResume(); })));
 }
 
-// Points at a base button: panned to first, then placed through the board image.
-void PlayScene::showTutorBase(const char* hole, CCTouchSprite* button) {
-    scrollMove(button->getPosition(), engine::Size(320.0f, 320.0f));
+// Points at a base or tower button: panned to first, then placed through the board image.
+void PlayScene::showTutorBase(const char* hole, engine::Node* button) {
+    scrollMove(button->getPosition(), engine::Size(kPanSize, kPanSize));
     const engine::Vec2 at =
         button->getParent() ? button->getParent()->convertToWorldSpace(button->getPosition()) : button->getPosition();
     showTutorHole(hole, at);
@@ -339,7 +346,7 @@ void PlayScene::setTutorMode0() {
         case 8: {
             CCTouchSprite* wave = waveStartButtons.empty() ? nullptr : waveStartButtons.front();
             if (!wave) break;
-            scrollMove(wave->getPosition(), engine::Size(320.0f, 320.0f));
+            scrollMove(wave->getPosition(), engine::Size(kPanSize, kPanSize));
             const engine::Vec2 at = textLayer ? textLayer->convertToWorldSpace(wave->getPosition()) : wave->getPosition();
             showTutorHole("wavestart", at);
             pointTutorAt(TutorPointer::Wave, at);
@@ -380,7 +387,7 @@ void PlayScene::setTutorMode0() {
                 return;
             }
             engine::Node* sprite = target->sprite;
-            scrollMove(sprite->getPosition(), engine::Size(320.0f, 320.0f));
+            scrollMove(sprite->getPosition(), engine::Size(kPanSize, kPanSize));
             const engine::Vec2 at = screenCentre(sprite);
             engine::Node* shape = tutorNode("skilltarget");
             if (shape) {
@@ -432,9 +439,149 @@ void PlayScene::checkTutorMode0_fireballOn(float dt) {
     checkTutorModeResume();
 }
 
+CCTouchSprite* PlayScene::firstFreeHeroBaseSprite(bool blocked) const {
+    for (CCTouchSprite* button : towerBaseSprites) {
+        const TowerBackGroundInfo* base = baseOf(button);
+        if (!isHeroBase(base) || base->built) continue;
+        // A stone already being cleared takes no second order.
+        if (blocked ? !stoneGone(base) && !base->stoneRemoving : stoneGone(base)) return button;
+    }
+    return nullptr;
+}
+
+bool PlayScene::anyHeroBase() const {
+    for (CCTouchSprite* button : towerBaseSprites)
+        if (isHeroBase(baseOf(button))) return true;
+    return false;
+}
+
+int PlayScene::tutorHeroSlot() const {
+    if (!stageSolver) return -1;
+    for (int slot = 0; slot < kEquippedSlots; ++slot)
+        if (stageSolver->heroSlot[slot] == kTutorHeroIndex && stageSolver->heroBuiltCount[slot] < 1) return slot;
+    return -1;
+}
+
+void PlayScene::jumpTutorTo(int step) {
+    tutorStep = step;
+    if (tutorMode == 0)
+        setTutorMode0();
+    else
+        setTutorMode1();
+}
+
 void PlayScene::setTutorMode1() {
     if (!tutorRunning || tutorOff || tutorMode != 1) return;
     prepareTutorStep();
+    // The ring's buttons: the single one above its centre, and the hero slots' three.
+    static const engine::Vec2 kSingleButton(0.0f, 92.0f);
+    static const engine::Vec2 kHeroSlotButtons[kEquippedSlots] = {{-71.0f, 71.0f}, {71.0f, 71.0f}, {0.0f, -85.0f}};
+    auto pointAtRing = [this](engine::Vec2 offset) {
+        const engine::Vec2 at = ringButtonOnScreen(offset.x, offset.y);
+        showTutorHole("towerselback", at);
+        pointTutorAt(TutorPointer::Down, at);
+    };
+    switch (tutorStep) {
+        case 0: {
+            if (mapView) mapView->setEnabled(false);
+            if (tutorLayer) tutorLayer->setVisible(true);
+            CCTouchSprite* blocked = firstFreeHeroBaseSprite(true);
+            if (!blocked) return jumpTutorTo(2);
+            showTutorBase("heroblockback", blocked);
+            // The ring charges the base's own price, to the hundredth.
+            topUpGold(baseOf(blocked)->getBlockCost());
+            break;
+        }
+        case 1:
+        case 6:
+            pointAtRing(kSingleButton);
+            break;
+        case 2: {
+            CCTouchSprite* base = firstFreeBaseSprite();
+            if (!base) return jumpTutorTo(4);
+            showTutorBase("towerconstback", base);
+            topUpGold(buildCost("tower_kind_archer"));
+            break;
+        }
+        case 3:
+            pointAtRing(engine::Vec2(-68.0f, 72.0f));
+            break;
+        case 4:
+            hideTutorPointers();
+            tutorResumeStep = 4;
+            runTutorDelay(2.0f);
+            break;
+        case 5: {
+            const Tower* archer = nullptr;
+            if (stageSolver)
+                for (const Tower* tower : stageSolver->towerList)
+                    // A sold tower waits in the list until the next sweep.
+                    if (tower && tower->kind == tower_kind_archer && tower->image && tower->base &&
+                        tower->base->tower == tower) {
+                        archer = tower;
+                        break;
+                    }
+            if (!archer) return jumpTutorTo(7);
+            showTutorBase("toweruparcher", archer->image);
+            topUpGold(buildCost("tower_kind_bowman"));
+            break;
+        }
+        case 7: {
+            CCTouchSprite* wave = waveStartButtons.empty() ? nullptr : waveStartButtons.front();
+            if (!wave) return jumpTutorTo(8);
+            scrollMove(wave->getPosition(), engine::Size(kPanSize, kPanSize));
+            const engine::Vec2 at = textLayer ? textLayer->convertToWorldSpace(wave->getPosition()) : wave->getPosition();
+            showTutorHole("wavestart", at);
+            pointTutorAt(TutorPointer::Wave, at);
+            break;
+        }
+        case 8:
+            pauseTutorForWait();
+            // The hero steps need the hero on a slot and a hero base to build it on.
+            if (!tutorHeroEquipped || !anyHeroBase()) return endTutorial();
+            tutorHeroBaseOpen = false;
+            tutorResumeStep = 8;
+            schedule(&PlayScene::checkTutorMode1_heroTowerOn, 1.0f);
+            break;
+        case 9: {
+            if (towerConstructPop) towerConstructPop->hideTowerConst();
+            if (mapView) mapView->setZoom(1.0f);
+            if (engine::Node* pause = tutorNode("pause")) pause->setVisible(false);
+            if (stageSolver) stageSolver->pauseGame();
+            // A tower built on the freed base meanwhile leaves nothing to build on.
+            CCTouchSprite* freed = firstFreeHeroBaseSprite(false);
+            if (!freed) return jumpTutorTo(11);
+            showTutorBase("heroconstback", freed);
+            topUpGold(buildCost(kTowerKindNames[tower_kind_hero_1 + kTutorHeroIndex]));
+            break;
+        }
+        case 10: {
+            if (engine::Node* pause = tutorNode("pause")) pause->setVisible(false);
+            // The slot that offers the hero; one that has built it already offers nothing.
+            const int slot = tutorHeroSlot();
+            if (slot < 0) return jumpTutorTo(11);
+            pointAtRing(kHeroSlotButtons[slot]);
+            break;
+        }
+        default:
+            endTutorial();
+            break;
+    }
+}
+
+void PlayScene::checkTutorMode1_heroTowerOn(float dt) {
+    (void)dt;
+    // A skipped tutorial leaves the poll running; the resume it ends with does nothing then.
+    if (tutorHeroBaseOpen) return;
+    bool open = false;
+    for (CCTouchSprite* button : towerBaseSprites) {
+        const TowerBackGroundInfo* base = baseOf(button);
+        if (isHeroBase(base) && stoneGone(base)) open = true;
+    }
+    if (!open) return;
+    unschedule(&PlayScene::checkTutorMode1_heroTowerOn);
+    tutorHeroBaseOpen = true;
+    checkTutorModeResume();
 }
 
 void PlayScene::checkTutorMode() {

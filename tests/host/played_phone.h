@@ -40,6 +40,7 @@ struct OpenLevel {
 struct PlayedBefore {
     int questIndex = 0;  // the next stage of the world map; easy is open up to it
     std::vector<OpenLevel> opened;  // further levels open
+    bool secondBattleTutorialDone = true;  // false: the second stage's battle tutorial is still due
 };
 
 // The clock of the first launch, 2026-03-01 08:00:00 UTC, in milliseconds.
@@ -53,11 +54,12 @@ inline void markMenuVisited(SaveData& save, int64_t loginMs = kFirstLaunchMs) {
 }
 
 // The first-play tutorials and the first two stages' battle tutorials done (the save's copy of
-// each flag is enough), the quest index, and the open levels; the menu visited on the day of the
-// first launch.
+// each flag is enough; the second stage's one as `played` says), the quest index, and the open
+// levels; the menu visited on the day of the first launch.
 inline void markPlayedBefore(SaveData& save, const PlayedBefore& played) {
     markMenuVisited(save);
-    for (int tutorial = 0; tutorial <= 4; ++tutorial) save.setAppData(SaveData::kTutorial, tutorial, 1.0f);
+    for (int tutorial = 0; tutorial <= 4; ++tutorial)
+        if (tutorial != 4 || played.secondBattleTutorialDone) save.setAppData(SaveData::kTutorial, tutorial, 1.0f);
     save.setQuestIndex(0, 0, played.questIndex);
     for (int stage = 0; stage <= played.questIndex && stage < 25; ++stage) save.setSingleStageLocked(0, 0, stage, 1);
     for (const OpenLevel& open : played.opened) save.setSingleStageLocked(open.mode, open.level, open.stage, 1);
