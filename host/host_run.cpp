@@ -17,6 +17,7 @@
 #include "host/script_runner.h"
 #include "host/simulated_java.h"
 #include "kit/wall_clock.h"
+#include "platform/android/log.h"
 #include "platform/engine/director.h"
 #include "platform/engine/file_utils.h"
 #include "platform/engine/scene.h"
@@ -163,6 +164,10 @@ bool parseOptions(const std::vector<std::string>& args, HostOptions& options, st
         }
         if (arg == "--java-polls") {
             options.javaPolls = true;
+            continue;
+        }
+        if (arg == "--log") {
+            options.log = true;
             continue;
         }
         if (arg == "--no-wall-time") {
@@ -315,6 +320,8 @@ int runHost(const HostOptions& options, std::ostream& out, std::ostream& errors)
         if (!options.moreDir.empty()) phone.network().serve(options.moreDir);
         if (!options.crossDir.empty()) phone.network().serve(options.crossDir);
         phone.setJavaPolls(options.javaPolls);
+        // The app's debug log is the developer's, not the account's: logcat shows it on a phone.
+        android::setLogEcho(options.log);
         const bool started = code == 0;
         if (started) phone.start();
         ScriptOutcome script;
@@ -336,6 +343,7 @@ int runHost(const HostOptions& options, std::ostream& out, std::ostream& errors)
         }
     }
     vlutils::setWallClockSource(nullptr);
+    android::setLogEcho(true);
     return code;
 }
 

@@ -27,6 +27,7 @@ struct HostOptions {
     float seconds = 1.0f;            // virtual seconds to run after the script
     bool tree = false;               // dump the scene tree at the end
     bool javaPolls = false;          // report the Java calls the app polls with (left out by default)
+    bool log = false;                // echo the app's log to standard error
     bool wallTime = true;            // end the summary with the wall time (a line of its own)
 };
 

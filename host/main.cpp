@@ -4,7 +4,7 @@
 //                  [--clock "YYYY-MM-DD HH:MM:SS"] [--timezone TZ] [--store FILE] [--server FILE]
 //                  [--more DIR] [--cross DIR] [--promotion-images webp|png] [--more-layout row|col]
 //                  [--installed PACKAGE]... [--script FILE] [--seconds S] [--tree]
-//                  [--java-polls] [--no-wall-time]
+//                  [--java-polls] [--no-wall-time] [--log]
 //
 // --content  the packed content (default: this build's)
 // --writable where the game saves (default: the engine's)
@@ -24,6 +24,7 @@
 // --java-polls    also report the Java calls the app polls with (the store's payment, ...)
 // --no-wall-time  leave the wall-time line out of the summary (the rest of the account is the
 //                 same for the same run)
+// --log           echo the app's log lines to standard error, as logcat would show them
 //
 // A second run with the same writable directory continues the saved game.
 

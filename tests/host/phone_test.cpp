@@ -172,7 +172,7 @@ TEST(HostOptions, ReadTheOptionsAndRefuseWhatDoesNotRead) {
     ASSERT_TRUE(parseOptions({"--content", "c", "--writable", "w", "--language", "ko", "--country", "KR", "--clock",
                               "2026-03-01 12:30:00", "--script", "s", "--seconds", "2.5", "--tree", "--server", "a",
                               "--more", "m", "--cross", "x", "--promotion-images", "png", "--more-layout", "row",
-                              "--installed", "com.a", "--installed", "com.b", "--java-polls", "--no-wall-time"},
+                              "--installed", "com.a", "--installed", "com.b", "--java-polls", "--no-wall-time", "--log"},
                              options, errors))
         << errors.str();
     EXPECT_EQ(options.contentDir, "c");
@@ -190,6 +190,7 @@ TEST(HostOptions, ReadTheOptionsAndRefuseWhatDoesNotRead) {
     EXPECT_EQ(options.installed, (std::vector<std::string>{"com.a", "com.b"}));
     EXPECT_TRUE(options.javaPolls);
     EXPECT_FALSE(options.wallTime);
+    EXPECT_TRUE(options.log);
     EXPECT_EQ(parseClock("2026-03-01 12:30:00"), 1772368200LL);
 
     const std::vector<std::vector<std::string>> bad = {
