@@ -53,8 +53,9 @@ public:
         plainTint_ = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
     }
 
-    // The texel at (s, t): 0 to 1, left to right and bottom to top of the picture.
-    Color4B at(double s, double t) const {
+    // The texel at (s, t): 0 to 1, left to right and bottom to top of the picture. Inlined: it
+    // runs for every pixel drawn.
+    [[gnu::always_inline]] Color4B at(double s, double t) const {
         // Image rows run from the top; the picture's left edge is the source's top when rotated.
         const double u = rotated_ ? u0_ + t * sw_ : u0_ + s * sw_;
         const double v = rotated_ ? v0_ + s * sh_ : v0_ + (1.0 - t) * sh_;
@@ -174,6 +175,28 @@ void PixelCanvas::blendPixel(int x, int y, const Color4B& color) {
     if (mask_.a) p[3] = out.a;
 }
 
+// Inlined: it runs for every pixel drawn.
+inline void PixelCanvas::plot(int x, int y, const Color4B& color) {
+    const size_t at = size_t(y) * width_ + size_t(x);
+    if (stencil_) {
+        if (int(color.a) > stencilAlphaAbove_) (*stencil_)[at] = 1;
+        return;
+    }
+    if (!clip_.empty() && !clip_[at]) return;
+    if (additive_) {
+        addPixel(pixels_.data() + at * 4, color);
+    } else if (color.a == 255 && mask_.r && mask_.g && mask_.b && mask_.a) {
+        // Most pixels: an opaque texel replaces what was there.
+        uint8_t* p = pixels_.data() + at * 4;
+        p[0] = color.r;
+        p[1] = color.g;
+        p[2] = color.b;
+        p[3] = 255;
+    } else {
+        blendPixel(x, y, color);
+    }
+}
+
 template <class Shade>
 void PixelCanvas::coverRect(const AffineTransform& toCanvas, const Rect& rect, Shade shade) {
     const double w = rect.size.width;
@@ -234,17 +257,6 @@ void PixelCanvas::coverRect(const AffineTransform& toCanvas, const Rect& rect, S
             if (shade(lx / w, ly / h, color)) plot(px, py, color);
         }
     }
-}
-
-void PixelCanvas::plot(int x, int y, const Color4B& color) {
-    const size_t at = size_t(y) * width_ + size_t(x);
-    if (stencil_) {
-        if (int(color.a) > stencilAlphaAbove_) (*stencil_)[at] = 1;
-        return;
-    }
-    if (!clip_.empty() && !clip_[at]) return;
-    if (additive_) addPixel(pixels_.data() + at * 4, color);
-    else blendPixel(x, y, color);
 }
 
 void PixelCanvas::addPixel(uint8_t* p, const Color4B& color) {
