@@ -49,7 +49,7 @@ bool writeFrameShot(const std::string& path, std::string& why) {
     target->render(scene, toShot);
     target->end();
     engine::Image* image = target->newImage();
-    const bool written = image->saveToFile(file.string());
+    const bool written = image->saveToFile(file.string(), engine::Image::PngEncoding::Fast);
     image->release();
     target->release();
     if (!written) why = "cannot write " + path;
