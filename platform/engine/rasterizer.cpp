@@ -18,6 +18,7 @@
 #include "platform/engine/texture.h"
 #include "platform/engine/texture_cache.h"
 #include "platform/engine/transition.h"
+#include "platform/engine/ui_scroll_view.h"
 
 namespace engine {
 
@@ -408,25 +409,42 @@ void PixelCanvas::drawTransition(TransitionScene& transition, const AffineTransf
              Color4B(fade->getFadeColor(), fade->getFadeOpacity()));
 }
 
+template <class Draw>
+void PixelCanvas::markStencil(std::vector<uint8_t>& stencil, int alphaAbove, Draw draw) {
+    std::vector<uint8_t>* outer = stencil_;
+    const int outerAlpha = stencilAlphaAbove_;
+    stencil_ = &stencil;
+    stencilAlphaAbove_ = alphaAbove;
+    draw();
+    stencil_ = outer;
+    stencilAlphaAbove_ = outerAlpha;
+}
+
 void PixelCanvas::drawClipped(ClippingNode& clipper, const AffineTransform& toCanvas) {
     std::vector<uint8_t> stencil(size_t(width_) * height_, 0);
     if (Node* shape = clipper.getStencil()) {
-        std::vector<uint8_t>* outer = stencil_;
-        const int outerAlpha = stencilAlphaAbove_;
-        stencil_ = &stencil;
         const float threshold = clipper.getAlphaThreshold();
-        stencilAlphaAbove_ = threshold >= 1.0f ? -1 : int(std::floor(threshold * 255.0f));
-        drawNode(shape, toCanvas);
-        stencil_ = outer;
-        stencilAlphaAbove_ = outerAlpha;
+        markStencil(stencil, threshold >= 1.0f ? -1 : int(std::floor(threshold * 255.0f)),
+                    [&] { drawNode(shape, toCanvas); });
     }
+    drawChildrenWithin(clipper, toCanvas, std::move(stencil), clipper.isInverted() ? 0 : 1);
+}
+
+void PixelCanvas::drawScrolled(ui::ScrollView& view, const AffineTransform& toCanvas) {
+    std::vector<uint8_t> window(size_t(width_) * height_, 0);
+    const Size& size = view.getContentSize();
+    markStencil(window, -1, [&] { fillRect(toCanvas, Rect(0, 0, size.width, size.height), Color4B::WHITE); });
+    drawChildrenWithin(view, toCanvas, std::move(window), 1);
+}
+
+void PixelCanvas::drawChildrenWithin(Node& parent, const AffineTransform& toCanvas, std::vector<uint8_t> stencil,
+                                     uint8_t shown) {
     // The children draw where both this stencil and any clipping around it let them.
-    const uint8_t shown = clipper.isInverted() ? 0 : 1;
     std::vector<uint8_t> outerClip = std::move(clip_);
     clip_ = std::move(stencil);
     for (size_t i = 0; i < clip_.size(); ++i)
         clip_[i] = (clip_[i] == shown && (outerClip.empty() || outerClip[i])) ? 1 : 0;
-    for (Node* child : clipper.getChildren()) drawNode(child, toCanvas);
+    for (Node* child : parent.getChildren()) drawNode(child, toCanvas);
     clip_ = std::move(outerClip);
 }
 
@@ -439,6 +457,10 @@ void PixelCanvas::drawNode(Node* node, const AffineTransform& parentToCanvas) {
     }
     if (auto* transition = dynamic_cast<TransitionScene*>(node)) {
         drawTransition(*transition, toCanvas);
+        return;
+    }
+    if (auto* view = dynamic_cast<ui::ScrollView*>(node); view && view->isClippingEnabled()) {
+        drawScrolled(*view, toCanvas);
         return;
     }
     const auto& children = node->getChildren();

@@ -15,13 +15,16 @@
 // stretched to the content size); a ProgressTimer draws its sprite where the gauge shows it; a
 // ParticleSystem draws each living particle as its texture, a square of the particle's size
 // turned by its rotation in the particle's colour, added to what is beneath when its blend
-// function's destination is GL_ONE. A ClippingNode draws its children only where its stencil
-// draws (inverted: only where it does not); a stencil pixel counts where the stencil's drawn
-// alpha is above the alpha threshold, or wherever it draws at all with the threshold at 1;
-// clipping nodes inside clipping nodes clip by both. A transition draws its out scene, then its
-// in scene (a fade: the out scene in its first half, the in scene in its second, under its fade
-// colour). Every other node draws only its children. Children of negative z go behind their
-// parent, the others in front. Shader programs do not change what is drawn.
+// function's destination is GL_ONE.
+//
+// A ClippingNode draws its children only where its stencil draws (inverted: only where it does
+// not); a stencil pixel counts where the stencil's drawn alpha is above the alpha threshold, or
+// wherever it draws at all with the threshold at 1. A scroll view with clipping on draws its
+// children only inside its window. Clipping inside clipping clips by both. A transition draws
+// its out scene, then its in scene (a fade: the out scene in its first half, the in scene in its
+// second, under its fade colour). Every other node draws only its children. Children of
+// negative z go behind their parent, the others in front. Shader programs do not change what is
+// drawn.
 //
 // Blending is "source over" on straight (not premultiplied) alpha, so a pixel drawn onto a
 // transparent canvas reads back as it was drawn. A colour mask keeps the channels it turns off
@@ -44,6 +47,9 @@ class ProgressTimer;
 class Scale9Sprite;
 class Sprite;
 class TransitionScene;
+namespace ui {
+class ScrollView;
+}
 
 class PixelCanvas {
 public:
@@ -99,6 +105,14 @@ private:
     void drawTransition(TransitionScene& transition, const AffineTransform& toCanvas);
     // The children of `clipper` (in the space `toCanvas` maps), where its stencil lets them.
     void drawClipped(ClippingNode& clipper, const AffineTransform& toCanvas);
+    // The children of a clipping scroll view, inside its window.
+    void drawScrolled(ui::ScrollView& view, const AffineTransform& toCanvas);
+    // Marks in `stencil` what `draw` covers (alpha above `alphaAbove`; -1: every covered pixel).
+    template <class Draw>
+    void markStencil(std::vector<uint8_t>& stencil, int alphaAbove, Draw draw);
+    // Draws the children of `parent` where the stencil holds `shown` and any clip around allows.
+    void drawChildrenWithin(Node& parent, const AffineTransform& toCanvas, std::vector<uint8_t> stencil,
+                            uint8_t shown);
 
     struct Column {
         int x;

@@ -15,9 +15,12 @@
 #include "platform/engine/particle_system.h"
 #include "platform/engine/progress_timer.h"
 #include "platform/engine/render_texture.h"
+#include "platform/engine/scene.h"
 #include "platform/engine/scale9_sprite.h"
 #include "platform/engine/sprite.h"
 #include "platform/engine/texture_cache.h"
+#include "platform/engine/transition.h"
+#include "platform/engine/ui_scroll_view.h"
 #include "tests/platform/engine/file_fixtures.h"
 #include "tests/platform/engine/image_fixtures.h"
 
@@ -240,6 +243,46 @@ TEST_F(RasterizerTest, ClippingWithoutAStencilShowsItsChildrenOnlyWhenInvertedAn
     rt->render(strip("after.png", {kGreen}, 5, 0));
     rt->end();
     EXPECT_EQ(picture(rt), (std::vector<Color4B>{kClear, kClear, kBlue, kBlue, kClear, kGreen}));
+}
+
+TEST_F(RasterizerTest, ClippingScrollViewsShowTheirContentOnlyInTheirWindow) {
+    ui::ScrollView* view = ui::ScrollView::create();
+    ASSERT_NE(view, nullptr);
+    view->setContentSize(Size(3, 1));
+    view->setInnerContainerSize(Size(6, 1));
+    view->setPosition(1, 0);
+    view->addChild(LayerColor::create(kBlue, 6, 1));
+    for (bool clipping : {true, false}) {
+        view->setClippingEnabled(clipping);
+        RenderTexture* rt = target(6, 1);
+        rt->render(view);
+        rt->end();
+        std::string shown;
+        for (const Color4B& pixel : picture(rt)) shown += pixel == kBlue ? 'x' : '.';
+        EXPECT_EQ(shown, clipping ? ".xxx.." : ".xxxxx");
+    }
+}
+
+TEST_F(RasterizerTest, AFadeShowsTheOutSceneThenTheInSceneUnderItsColour) {
+    Scene* out = Scene::create();
+    out->addChild(LayerColor::create(kRed, 2, 1));
+    Scene* in = Scene::create();
+    in->addChild(LayerColor::create(kGreen, 2, 1));
+    TransitionFade* fade = TransitionFade::create(1.0f, in, Color3B(0, 0, 255));
+    ASSERT_NE(fade, nullptr);
+    fade->setOutScene(out);
+    struct Step {
+        float advance;
+        Color4B expected;
+    };
+    // At a quarter and at three quarters, the colour is half way in.
+    for (const Step& step : {Step{0.25f, Color4B(127, 0, 128, 255)}, Step{0.5f, Color4B(0, 127, 128, 255)}}) {
+        fade->update(step.advance);
+        RenderTexture* rt = target(2, 1);
+        rt->render(fade);
+        rt->end();
+        EXPECT_EQ(rt->getPixel(1, 0), step.expected) << fade->getProgress();
+    }
 }
 
 // --- panels, gauges and particles --------------------------------------------------------------
