@@ -18,13 +18,11 @@ namespace {
 
 using FrameShotTest = host_launch::HostLaunchTest;
 
-// The picture in the file, decoded; empty when there is none.
-engine::Image* readShot(const std::string& path) {
+// The picture in the file, decoded into `image`; empty when there is none.
+void readShot(const std::string& path, engine::Image& image) {
     std::ifstream in(path, std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    engine::Image* image = engine::Image::create();
-    image->initWithImageData(bytes);
-    return image;
+    image.initWithImageData(bytes);
 }
 
 // How many different colours the picture holds (up to `enough`).
@@ -45,10 +43,11 @@ TEST_F(FrameShotTest, ShotsOfTheLogoAndTheMenuArePicturesOfTheWholeSurface) {
     EXPECT_LT(indexOf("shot " + logo), indexOf("scene Scene(TitleScene")) << all();
     EXPECT_LT(indexOf("scene Scene(MenuScene)"), indexOf("shot " + menu)) << all();
     for (const std::string& path : {logo, menu}) {
-        engine::Image* shot = readShot(path);
-        EXPECT_EQ(shot->getWidth(), 1280u) << path;
-        EXPECT_EQ(shot->getHeight(), 720u) << path;
-        EXPECT_GT(colourCount(*shot), 1u) << path;
+        engine::Image shot;
+        readShot(path, shot);
+        EXPECT_EQ(shot.getWidth(), 1280u) << path;
+        EXPECT_EQ(shot.getHeight(), 720u) << path;
+        EXPECT_GT(colourCount(shot), 1u) << path;
     }
 }
 
