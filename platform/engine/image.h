@@ -53,8 +53,8 @@ public:
     // The pixel at (x, y), top-left origin; transparent black outside.
     Color4B pixelAt(uint32_t x, uint32_t y) const;
 
-    // Small: the smallest file libpng's choices give. Fast: about twice the size, written in a
-    // fraction of the time (for pictures looked at once, such as frame shots).
+    // Small: the smallest file libpng's choices give. Fast: a larger file (several times larger
+    // for flat pictures) written in a fraction of the time, for pictures such as frame shots.
     enum class PngEncoding { Small, Fast };
     // An RGBA PNG of the image; empty while the image is empty.
     std::vector<uint8_t> encodePng(PngEncoding encoding = PngEncoding::Small) const;

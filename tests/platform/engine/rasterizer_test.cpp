@@ -245,6 +245,8 @@ TEST_F(RasterizerTest, ClippingWithoutAStencilShowsItsChildrenOnlyWhenInvertedAn
     EXPECT_EQ(picture(rt), (std::vector<Color4B>{kClear, kClear, kBlue, kBlue, kClear, kGreen}));
 }
 
+// --- scroll views and transitions --------------------------------------------------------------
+
 TEST_F(RasterizerTest, ClippingScrollViewsShowTheirContentOnlyInTheirWindow) {
     ui::ScrollView* view = ui::ScrollView::create();
     ASSERT_NE(view, nullptr);
