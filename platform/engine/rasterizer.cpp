@@ -161,7 +161,12 @@ void PixelCanvas::blendPixel(int x, int y, const Color4B& color) {
     if (x < 0 || y < 0 || uint32_t(x) >= width_ || uint32_t(y) >= height_ || color.a == 0) return;
     uint8_t* p = pixels_.data() + (size_t(y) * width_ + size_t(x)) * 4;
     Color4B out = color;
-    if (color.a != 255) {
+    if (color.a != 255 && p[3] == 255) {
+        // Onto an opaque pixel the formula below reduces to this, to the same byte in every case.
+        const unsigned a = color.a;
+        auto channel = [a](uint8_t s, uint8_t d) { return uint8_t((s * a + d * (255 - a) + 127) / 255); };
+        out = {channel(color.r, p[0]), channel(color.g, p[1]), channel(color.b, p[2]), 255};
+    } else if (color.a != 255) {
         // Straight alpha: blend the premultiplied values, then divide by the new coverage.
         const double sa = color.a / 255.0;
         const double da = p[3] / 255.0;
