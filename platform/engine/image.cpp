@@ -112,7 +112,7 @@ Color4B Image::pixelAt(uint32_t x, uint32_t y) const {
     return {p[0], p[1], p[2], p[3]};
 }
 
-std::vector<uint8_t> Image::encodePng() const {
+std::vector<uint8_t> Image::encodePng(PngEncoding encoding) const {
     std::vector<uint8_t> out;
     if (pixels_.empty()) return out;
     png_image png;
@@ -121,17 +121,17 @@ std::vector<uint8_t> Image::encodePng() const {
     png.width = width_;
     png.height = height_;
     png.format = PNG_FORMAT_RGBA;
-    // First the size, then the bytes.
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&png, nullptr, &size, 0, pixels_.data(), 0, nullptr) || size == 0) return {};
+    if (encoding == PngEncoding::Fast) png.flags = PNG_IMAGE_FLAG_FAST;
+    // Written once into room for the largest result: compressing is what takes the time.
+    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
     out.resize(size);
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, pixels_.data(), 0, nullptr)) return {};
+    if (!png_image_write_to_memory(&png, out.data(), &size, 0, pixels_.data(), 0, nullptr) || size == 0) return {};
     out.resize(size);
     return out;
 }
 
-bool Image::saveToFile(const std::string& fullPath) const {
-    const std::vector<uint8_t> bytes = encodePng();
+bool Image::saveToFile(const std::string& fullPath, PngEncoding encoding) const {
+    const std::vector<uint8_t> bytes = encodePng(encoding);
     return !bytes.empty() && FileUtils::writeDataAtomically(fullPath, bytes.data(), bytes.size());
 }
 

@@ -53,10 +53,13 @@ public:
     // The pixel at (x, y), top-left origin; transparent black outside.
     Color4B pixelAt(uint32_t x, uint32_t y) const;
 
+    // Small: the smallest file libpng's choices give. Fast: a larger file (several times larger
+    // for flat pictures) written in a fraction of the time, for pictures such as frame shots.
+    enum class PngEncoding { Small, Fast };
     // An RGBA PNG of the image; empty while the image is empty.
-    std::vector<uint8_t> encodePng() const;
+    std::vector<uint8_t> encodePng(PngEncoding encoding = PngEncoding::Small) const;
     // Writes encodePng() to the path atomically; false while empty or when the write fails.
-    bool saveToFile(const std::string& fullPath) const;
+    bool saveToFile(const std::string& fullPath, PngEncoding encoding = PngEncoding::Small) const;
 
 private:
     bool decodePng(const uint8_t* data, size_t size);

@@ -168,6 +168,47 @@ float Label::getLineHeight() const {
     return fontSize_ * kSystemLineHeight;
 }
 
+// --- glyphs ------------------------------------------------------------------------------------
+
+std::vector<Label::Glyph> Label::getGlyphs() const {
+    std::vector<Glyph> glyphs;
+    if (kind_ != FontKind::BMFont || !bmFont_) return glyphs;
+    const Size& size = getContentSize();
+    const float lineHeight = getLineHeight();
+    const float spare = size.height - static_cast<float>(lines_.size()) * lineHeight;
+    float top = size.height;
+    if (vAlignment_ == TextVAlignment::CENTER) top -= spare / 2.0f;
+    if (vAlignment_ == TextVAlignment::BOTTOM) top -= spare;
+    for (size_t n = 0; n < lines_.size(); ++n) {
+        const std::u32string& line = lines_[n];
+        const float lineTop = top - static_cast<float>(n) * lineHeight;
+        float pen = 0.0f;
+        if (hAlignment_ == TextHAlignment::CENTER) pen = (size.width - lineWidths_[n]) / 2.0f;
+        if (hAlignment_ == TextHAlignment::RIGHT) pen = size.width - lineWidths_[n];
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (i > 0) pen += kerningOf(line[i - 1], line[i]);
+            const BMFontChar* c = bmFont_->findChar(line[i]);
+            if (!c) continue;
+            if (c->width > 0 && c->height > 0) {
+                const float w = static_cast<float>(c->width);
+                const float h = static_cast<float>(c->height);
+                glyphs.push_back({c->page,
+                                  Rect(static_cast<float>(c->x) + imageOffset_.x,
+                                       static_cast<float>(c->y) + imageOffset_.y, w, h),
+                                  Rect(pen + static_cast<float>(c->xoffset),
+                                       lineTop - static_cast<float>(c->yoffset) - h, w, h)});
+            }
+            pen += static_cast<float>(c->xadvance);
+        }
+    }
+    return glyphs;
+}
+
+const std::vector<std::string>& Label::getBMFontPages() const {
+    static const std::vector<std::string> none;
+    return kind_ == FontKind::BMFont && bmFont_ ? bmFont_->getPages() : none;
+}
+
 // --- fonts -------------------------------------------------------------------------------------
 
 void Label::setSystemFontSize(float size) {
@@ -238,6 +279,7 @@ float Label::kerningOf(char32_t previous, char32_t c) const {
 
 void Label::updateContent() {
     lineWidths_.clear();
+    lines_.clear();
     const float wrap = dimensions_.width > 0.0f ? dimensions_.width : maxLineWidth_;
 
     auto measure = [this](const std::u32string& chars) {
@@ -266,6 +308,7 @@ void Label::updateContent() {
             auto breakLine = [&] {
                 while (!line.empty() && line.back() == U' ') line.pop_back();
                 lineWidths_.push_back(measure(line));
+                lines_.push_back(line);
                 line.clear();
                 width = 0.0f;
                 hasWord = false;
@@ -295,6 +338,7 @@ void Label::updateContent() {
                 i = wordEnd;
             }
             lineWidths_.push_back(width);
+            lines_.push_back(line);
 
             if (paragraphEnd == text.size()) break;
             paragraphStart = paragraphEnd + 1;

@@ -1,5 +1,6 @@
 #pragma once
-// A text node. Nothing is rasterised; the label lays its text out into lines to know its size.
+// A text node. The label lays its text out into lines to know its size; a bitmap-font label also
+// places each character's picture from its font's pages (getGlyphs), which offscreen targets draw.
 //
 // Layout: the text (UTF-8) is split at '\n'; when a wrap width is set (the dimensions' width,
 // else the maximum line width) each line is wrapped greedily at spaces, the space at a break
@@ -92,6 +93,22 @@ public:
     const std::vector<float>& getLineWidths() const { return lineWidths_; }
     float getLineHeight() const;
 
+    // --- glyphs (bitmap fonts) -------------------------------------------------------------------
+    // One character's picture: its page, its rectangle in the page image (pixels, top-left
+    // origin, the image offset added) and where it goes in the label's space (bottom-left origin).
+    struct Glyph {
+        int page = 0;
+        Rect source;
+        Rect quad;
+    };
+    // The pictures of the laid-out text: each line aligned horizontally in the content width, the
+    // block of lines from the top, centre or bottom of the content height, each character at the
+    // pen (advance and kerning as measured) moved by its offsets. Characters the font lacks and
+    // empty ones have none. Empty for system and TTF fonts.
+    std::vector<Glyph> getGlyphs() const;
+    // The bitmap font's page images (see BMFontConfiguration::getPages); empty for other fonts.
+    const std::vector<std::string>& getBMFontPages() const;
+
     // --- fonts ---------------------------------------------------------------------------------
     FontKind getFontKind() const { return kind_; }
     // Switches to the system font.
@@ -136,6 +153,7 @@ private:
     TextHAlignment hAlignment_ = TextHAlignment::LEFT;
     TextVAlignment vAlignment_ = TextVAlignment::TOP;
     std::vector<float> lineWidths_;
+    std::vector<std::u32string> lines_;  // the text of each line after wrapping
 
     Color4B textColor_ = Color4B::WHITE;
     bool outlineEnabled_ = false;

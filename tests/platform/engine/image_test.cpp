@@ -258,12 +258,15 @@ TEST(ImageTest, SavedPngReadsBackTheSamePixels) {
     Image image;
     const std::vector<uint8_t> bytes = rgbaBytes(kQuad);
     ASSERT_TRUE(image.initWithRawData(bytes.data(), bytes.size(), 2, 2));
-    ASSERT_TRUE(image.saveToFile(dir.path() + "out.png"));
+    for (Image::PngEncoding encoding : {Image::PngEncoding::Small, Image::PngEncoding::Fast}) {
+        ASSERT_TRUE(image.saveToFile(dir.path() + "out.png", encoding));
+        Image back;
+        ASSERT_TRUE(back.initWithImageFile(dir.path() + "out.png"));
+        EXPECT_EQ(back.getWidth(), 2u);
+        EXPECT_EQ(pixelsOf(back), kQuad);
+    }
 
     Image back;
-    ASSERT_TRUE(back.initWithImageFile(dir.path() + "out.png"));
-    EXPECT_EQ(back.getWidth(), 2u);
-    EXPECT_EQ(pixelsOf(back), kQuad);
     EXPECT_FALSE(back.initWithImageFile(dir.path() + "missing.png"));
     EXPECT_FALSE(Image().saveToFile(dir.path() + "empty.png"));
     FileUtils::destroyInstance();
