@@ -298,7 +298,10 @@ void PixelCanvas::drawSprite(Sprite& sprite, const AffineTransform& toCanvas, co
             drawImage(toCanvas, quad, *image, sprite.getTextureRect(), sprite.isTextureRectRotated(),
                       sprite.isFlippedX(), sprite.isFlippedY(), tint);
     } else {
-        fillRect(toCanvas, quad, tint);
+        // A sprite without a picture is a plain rectangle over its content, as a dim back sized
+        // with setContentSize is.
+        const Size& size = sprite.getContentSize();
+        fillRect(toCanvas, Rect(0, 0, size.width, size.height), tint);
     }
 }
 

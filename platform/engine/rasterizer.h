@@ -7,8 +7,8 @@
 //
 // What draws: a visible Sprite shows its texture rectangle (nearest sampling, flips, frames
 // stored rotated in their sheet, trimming offsets) modulated by its displayed colour and
-// opacity; a sprite without a texture is a rectangle of its colour; a sprite whose texture has
-// no decodable pixels draws nothing. A LayerColor fills its content rectangle. A bitmap-font
+// opacity; a sprite without a texture is a rectangle of its colour over its content size; a
+// sprite whose texture has no decodable pixels draws nothing. A LayerColor fills its content rectangle. A bitmap-font
 // Label draws each character's rectangle of its page image where the layout puts it, in the
 // label's displayed colour and opacity (system and TTF fonts have no pictures: only their
 // children draw). A Scale9Sprite draws its picture cut in nine (corners kept, edges and centre

@@ -332,6 +332,23 @@ TEST_F(RenderTextureTest, LayersFillTheirRectangleAndChildrenFollowZ) {
     EXPECT_EQ(rt->getPixel(4, 2), kRed);
 }
 
+TEST_F(RenderTextureTest, APictureLessSpriteFillsItsContentSize) {
+    // The screens' dim backs are sprites without a picture, sized with setContentSize.
+    RenderTexture* rt = target(5, 4);
+    Sprite* dim = Sprite::create();
+    dim->setContentSize(Size(3, 2));
+    dim->setColor(Color3B(0, 0, 255));
+    dim->setPosition(2.5f, 2.0f);
+    rt->render(dim);
+    rt->end();
+
+    EXPECT_EQ(rt->getPixel(1, 1), kBlue);
+    EXPECT_EQ(rt->getPixel(3, 2), kBlue);
+    EXPECT_EQ(rt->getPixel(0, 1).a, 0);
+    EXPECT_EQ(rt->getPixel(4, 2).a, 0);
+    EXPECT_EQ(rt->getPixel(2, 3).a, 0);
+}
+
 TEST_F(RenderTextureTest, HiddenSubtreesAndPixellessTexturesDrawNothing) {
     RenderTexture* rt = target(4, 4);
     Node* hidden = Node::create();
