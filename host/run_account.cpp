@@ -24,19 +24,6 @@ namespace host {
 
 namespace {
 
-// Whole hundredths as the shortest exact decimal: 3000 "30", 1250 "12.5".
-std::string hundredthsText(int64_t hundredths) {
-    const int64_t magnitude = std::llabs(hundredths);
-    std::string text = (hundredths < 0 ? "-" : "") + std::to_string(magnitude / 100);
-    const int64_t cents = magnitude % 100;
-    if (cents != 0) {
-        text += '.';
-        text += static_cast<char>('0' + cents / 10);
-        if (cents % 10 != 0) text += static_cast<char>('0' + cents % 10);
-    }
-    return text;
-}
-
 // The battle keeps its amounts in hundredths (see StageData), so this is exact.
 std::string amountText(float value) { return hundredthsText(std::llround(static_cast<double>(value) * 100.0)); }
 

@@ -13,11 +13,13 @@ namespace host {
 
 namespace {
 
-// Whole hundredths as the shortest exact decimal: 3000 "30", 1250 "12.5", -5 "-0.05".
-std::string hundredthsText(int32_t hundredths) {
-    const int64_t value = hundredths;
-    const int64_t magnitude = std::llabs(value);
-    std::string text = (value < 0 ? "-" : "") + std::to_string(magnitude / 100);
+bool wordsEnd(std::istream& words) { return (words >> std::ws).eof(); }
+
+}  // namespace
+
+std::string hundredthsText(int64_t hundredths) {
+    const int64_t magnitude = std::llabs(hundredths);
+    std::string text = (hundredths < 0 ? "-" : "") + std::to_string(magnitude / 100);
     const int64_t cents = magnitude % 100;
     if (cents != 0) {
         text += '.';
@@ -26,10 +28,6 @@ std::string hundredthsText(int32_t hundredths) {
     }
     return text;
 }
-
-bool wordsEnd(std::istream& words) { return (words >> std::ws).eof(); }
-
-}  // namespace
 
 bool describeSaveRecord(const SaveData* save, std::istream& words, std::string& line, std::string& why) {
     std::string what;

@@ -2,12 +2,16 @@
 // The `save` script command: one record of the save the running app holds, printed as a line,
 // so that a script can show what a launch wrote and what the next launch read back.
 
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 
 class SaveData;
 
 namespace host {
+
+// Whole hundredths as the shortest exact decimal: 3000 "30", 1250 "12.5", -5 "-0.05".
+std::string hundredthsText(int64_t hundredths);
 
 // Reads the words after `save` and answers the record's line:
 //   app MAIN SUB             -> "save app MAIN SUB = VALUE" (VALUE exact to the hundredth the save
