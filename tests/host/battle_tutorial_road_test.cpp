@@ -1,9 +1,13 @@
 // The second stage's battle tutorial through the host: a phone that has cleared the first stage
-// plays the second by taps on named nodes, and the next launch shows the tutorial done.
+// plays the second by taps on named nodes, and the next launch shows the tutorial done. With hero
+// 5 equipped on the upgrade screen first, the tutorial goes on to build that hero.
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "app/save_data.h"
+#include "platform/engine/file_utils.h"
 
 #include "tests/host/host_launch.h"
 #include "tests/host/played_phone.h"
@@ -77,6 +81,65 @@ TEST_F(BattleTutorialRoad, TheSecondStageTeachesItsStepsOnceByTaps) {
     ASSERT_EQ(again.size(), 1u);
     EXPECT_FALSE(shows(again[0], "blackback"));
     EXPECT_TRUE(saw("save app 8 4 = 1")) << all();
+}
+
+// The hero-tower tab on the upgrade screen (its button shares its name with the skill tab's: the
+// first tap shows the skill tab, whose own button then hides). A new game owns hero 5 and equips
+// none: hero 2 bought, which fills the first slot, then hero 5 equipped into the second; back to
+// the menu.
+const char* const kHeroFiveInTheSecondSlot =
+    "until @menu_upgrade\ntap @menu_upgrade\nuntil @k_skillTapOff\ntap @k_skillTapOff\ntap @k_skillTapOff\n"
+    "tap @upgrade_hero_2\ntap @upgrade_hero_unlock\nexpect save 3 2 1\nexpect save 4 0 2\n"
+    "tap @upgrade_hero_5\nexpect save 3 5 1\nexpect save 4 1 -1\n"
+    "tap @upgrade_hero_equip\nexpect save 4 1 5\n"
+    "tap @upgrade_back\nuntil scene MenuScene\nuntil @menu_cursor\n";
+
+// After the wave call: free play until the stone of the hero base is gone (the tutorial looks
+// once a second), then the paused step on the freed base, and the ring's slot holding hero 5.
+const char* const kHeroTaps =
+    "until @blackback 120\n"
+    "tap @base_9\n"
+    "tap @ring_0\n"  // hero 2's slot: outside the hole, swallowed
+    "tap @ring_1\ntap @ring_1\n"
+    "until @tower_9 10\nexpect save 8 4 1\nwait 1\ntree\n";
+
+TEST_F(BattleTutorialRoad, HeroFiveEquippedOnTheUpgradeScreenIsBuiltByTheTutorialsLastSteps) {
+    ASSERT_EQ(played_phone::changeSave(writable.path(),
+                                       [](SaveData& save) {
+                                           save.setAppData(SaveData::kWallet, 1, 5000.0f);
+                                           save.setAppData(SaveData::kWallet, 2, 50000.0f);
+                                       }),
+              "");
+    const std::string road = played_phone::roadToMenu() + kHeroFiveInTheSecondSlot +
+                             played_phone::menuToBattle(1, 0, kQuestIndex) + "wait 2\nkey back\n";
+    ASSERT_EQ(launch(road + "expect save 8 4 0\n" + kTutorialTaps + kHeroTaps), 0) << errors << all();
+    const auto trees = treesOf(printed);
+    ASSERT_EQ(trees.size(), 1u) << printed;
+    EXPECT_FALSE(shows(trees[0], "blackback")) << "the cover is gone once the hero stands";
+
+    const std::string selectSound = "sound playEffect mfx/tower_select_upgrade_btn_tab.wav";
+    const std::string buildSound = "sound playEffect mfx/tower_build_basebuild_upgrade_start.wav";
+    const size_t waveCall = indexOf("sound playEffect mfx/wave_start.wav");
+    const size_t otherSlot = indexOf("tap @ring_0", indexOf("until @blackback", waveCall));
+    const size_t heroSlot = indexOf("tap @ring_1", otherSlot);
+    ASSERT_LT(heroSlot, lines.size()) << all();
+    // The gold is topped up to hero 5's own price, which its build then takes whole.
+    EXPECT_LT(indexOf("battle: gold 200", waveCall), otherSlot) << all();
+    EXPECT_EQ(count(selectSound, otherSlot, heroSlot), 0u) << "hero 2's slot lies outside the hole" << all();
+    EXPECT_EQ(count(buildSound, heroSlot, lines.size()), 1u) << all();
+    EXPECT_LT(indexOf("battle: gold 0", heroSlot), indexOf("until @tower_9", heroSlot)) << all();
+
+    const engine::ValueMap settings =
+        engine::FileUtils::getInstance()->getValueMapFromFile(writable.path() + "settings.plist");
+    const auto done = settings.find("TTRLCND4");
+    ASSERT_NE(done, settings.end());
+    EXPECT_TRUE(done->second.asBool());
+
+    // The next launch: the same stage plays without the guide.
+    ASSERT_EQ(launch(kRoadToTheStage + "expect save 8 4 1\ntree\n"), 0) << errors;
+    const auto again = treesOf(printed);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_FALSE(shows(again[0], "blackback"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -109,6 +110,22 @@ inline std::string prepare(const std::string& writableDir, const PlayedBefore& p
     SaveData save;
     if (!text || !save.replaceWith(*text)) return "the first launch wrote no readable save";
     markPlayedBefore(save, played);
+    save.raiseSaveIdx();
+    std::ofstream outFile(savePath, std::ios::binary | std::ios::trunc);
+    outFile << scrambledCopy(save.toJsonStr());
+    return outFile.good() ? "" : "the save did not write";
+}
+
+// Changes the save in `writableDir` (ending in '/') through the app's own save record, as a
+// played phone holds it between launches. Answers an empty string, or what went wrong.
+inline std::string changeSave(const std::string& writableDir, const std::function<void(SaveData&)>& change) {
+    const std::string savePath = writableDir + "vlsave0.sav";
+    std::ifstream in(savePath, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::optional<std::string> text = readableSaveText(bytes);
+    SaveData save;
+    if (!text || !save.replaceWith(*text)) return "no readable save";
+    change(save);
     save.raiseSaveIdx();
     std::ofstream outFile(savePath, std::ios::binary | std::ios::trunc);
     outFile << scrambledCopy(save.toJsonStr());
