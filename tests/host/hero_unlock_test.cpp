@@ -3,15 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 
 #include "app/save_data.h"
-#include "app/save_file_reader.h"
 #include "host/host_run.h"
-#include "kit/scramble.h"
 #include "tests/host/host_launch.h"
 #include "tests/host/played_phone.h"
 
@@ -22,17 +17,8 @@ using HeroUnlockTest = host_launch::HostLaunchTest;
 
 // Gives the prepared phone's save `rubies`, through the app's own save record.
 std::string giveRubies(const std::string& writableDir, int rubies) {
-    const std::string savePath = writableDir + "vlsave0.sav";
-    std::ifstream in(savePath, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::optional<std::string> text = readableSaveText(bytes);
-    SaveData save;
-    if (!text || !save.replaceWith(*text)) return "no readable save";
-    save.setAppData(SaveData::kWallet, 1, static_cast<float>(rubies));
-    save.raiseSaveIdx();
-    std::ofstream out(savePath, std::ios::binary | std::ios::trunc);
-    out << scrambledCopy(save.toJsonStr());
-    return out.good() ? "" : "the save did not write";
+    return played_phone::changeSave(writableDir,
+                                    [rubies](SaveData& save) { save.setAppData(SaveData::kWallet, 1, float(rubies)); });
 }
 
 TEST_F(HeroUnlockTest, AHeroBoughtJustBeforeAKillIsOwnedAndPaidOnceAtTheNextLaunch) {
