@@ -383,6 +383,16 @@ private:
     std::vector<uint32_t> allEnemiesAfter;
     uint64_t enemiesNearAnswers = 0;
     bool enemiesNearIndexed = false;  // the last answer came from the index
+    // The hero step's saved maximum mana and the battle's mana as last read, with the revision of
+    // the store each came from (0: not read): a store is decoded again only once it was written.
+    struct RevisionedAmount {
+        uint64_t revision = 0;
+        float value = 0.0f;
+    };
+    RevisionedAmount maxManaRead;
+    RevisionedAmount manaRead;
+    float savedMaxMana();
+    float battleMana();
 
     void resetBattleCounters();
     void loadHeroSlots();
