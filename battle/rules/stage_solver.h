@@ -27,6 +27,7 @@
 #include "battle/rules/path_map.h"
 #include "battle/rules/square_grid.h"
 #include "battle/rules/wave_data.h"
+#include "battle/units/enemy_frame_lists.h"
 #include "gamedata/hero_skill_data.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/types.h"
@@ -356,6 +357,9 @@ public:
     int resultValue1 = 0;
     int resultValue2 = 0;  // the clear gold the screen awards
     uint8_t resultFlag = 0;
+
+    // --- pictures ----------------------------------------------------------------------------
+    EnemyFrameLists enemyFrameLists;  // the frames of each enemy look met in this battle
 
     // --- selection ---------------------------------------------------------------------------
     Enemy* selectedEnemy = nullptr;
