@@ -68,6 +68,7 @@ bool Animate::init(Animation* animation) {
     if (!initWithDuration(animation->getDuration() * loops)) return false;
     assignRetained(animation_, animation);
     splitTimes_.clear();
+    splitTimes_.reserve(animation->getFrames().size());
     const float total = animation->getTotalDelayUnits();
     float units = 0.0f;
     for (const AnimationFrame* frame : animation->getFrames()) {
