@@ -405,11 +405,23 @@ void StageSolver::resetZorder() {}
 
 // --- one step ----------------------------------------------------------------------------------
 
+float StageSolver::savedMaxMana() {
+    const SaveData* save = currentSave();
+    if (!save) return 0.0f;
+    if (maxManaRead.revision != save->revision()) maxManaRead = {save->revision(), save->getAppData(1, 1)};
+    return maxManaRead.value;
+}
+
+float StageSolver::battleMana() {
+    if (manaRead.revision != stageData->revision()) manaRead = {stageData->revision(), stageData->getMana()};
+    return manaRead.value;
+}
+
 void StageSolver::onTimerHero(float dt) {
     if (!waveStarted) return;
     bool changed = false;
-    const float maxMana = appData(1, 1);
-    float mana = stageData->getMana();
+    const float maxMana = savedMaxMana();
+    float mana = battleMana();
     if (mana < maxMana) {
         manaAccumulator += dt;
         if (manaAccumulator > 1.0f) {

@@ -27,6 +27,7 @@
 #include "battle/rules/path_map.h"
 #include "battle/rules/square_grid.h"
 #include "battle/rules/wave_data.h"
+#include "battle/units/enemy_frame_lists.h"
 #include "gamedata/hero_skill_data.h"
 #include "platform/engine/ref.h"
 #include "platform/engine/types.h"
@@ -357,6 +358,9 @@ public:
     int resultValue2 = 0;  // the clear gold the screen awards
     uint8_t resultFlag = 0;
 
+    // --- pictures ----------------------------------------------------------------------------
+    EnemyFrameLists enemyFrameLists;  // the frames of each enemy look met in this battle
+
     // --- selection ---------------------------------------------------------------------------
     Enemy* selectedEnemy = nullptr;
     Tower* selectedTower = nullptr;
@@ -383,6 +387,16 @@ private:
     std::vector<uint32_t> allEnemiesAfter;
     uint64_t enemiesNearAnswers = 0;
     bool enemiesNearIndexed = false;  // the last answer came from the index
+    // The hero step's saved maximum mana and the battle's mana as last read, with the revision of
+    // the store each came from (0: not read): a store is decoded again only once it was written.
+    struct RevisionedAmount {
+        uint64_t revision = 0;
+        float value = 0.0f;
+    };
+    RevisionedAmount maxManaRead;
+    RevisionedAmount manaRead;
+    float savedMaxMana();
+    float battleMana();
 
     void resetBattleCounters();
     void loadHeroSlots();

@@ -8,6 +8,7 @@
 #include "battle/rules/stage_data.h"
 #include "battle/rules/stage_solver.h"
 #include "battle/scene/play_scene.h"
+#include "battle/units/enemy_frame_lists.h"
 #include "battle/units/enemy_picture.h"
 #include "gamedata/enemy_data.h"
 #include "gamedata/enemy_defense_data.h"
@@ -150,21 +151,23 @@ void Enemy::initSprite() {
     if (spriteData) {
         if (engine::SpriteFrame* main = charFrame(spriteData->enemy_main))
             sprite->setContentSize(main->getOriginalSize());
-        engine::SpriteFrameCache* cache = engine::SpriteFrameCache::getInstance();
-        for (int number = 0; number < 24; ++number) {
+        // In a battle the frames of a look are looked up once and shared by its enemies.
+        EnemyFrameLists::Lists unkept;
+        const EnemyFrameLists::Lists* lists = &unkept;
+        if (solver)
+            lists = &solver->enemyFrameLists.of(*spriteData);
+        else
+            EnemyFrameLists::make(*spriteData, unkept);
+        for (int number = 0; number < EnemyFrameLists::kAnimations; ++number) {
             const int type = number / 8;
             float delay = 0.1f;
             const std::vector<std::string>* names = spriteData->getFileList(type, number % 8, &delay);
             if (!(delay > 0.0f)) delay = 0.1f;
             if (number % 8 == 0) frameDelays[static_cast<size_t>(type)] = delay;
             if (!names) continue;
-            engine::RefVector<engine::SpriteFrame> frames;
-            for (const std::string& name : *names) {
-                if (engine::SpriteFrame* frame = cache->getSpriteFrameByName("char/" + name + ".webp"))
-                    frames.pushBack(frame);
-            }
+            const engine::RefVector<engine::AnimationFrame>& frames = (*lists)[static_cast<size_t>(number)];
             if (frames.empty()) continue;
-            setAnimation(number, engine::Animation::createWithSpriteFrames(frames, delay));
+            setAnimation(number, engine::Animation::createWithAnimationFrames(frames, delay));
         }
         addEntranceAnimations();
     }

@@ -300,22 +300,18 @@ void Enemy::stepEffects(float dt) {
         }
     }
     if (rush.on || strengthen.on || archerShield.on || bombShield.on || magicianShield.on) {
-        struct Timed {
-            SkillEffect& effect;
-            int tag;
+        auto tick = [&](SkillEffect& effect, int tag) {
+            if (!effect.on) return;
+            effect.time -= dt;
+            if (effect.time > 0.0f) return;
+            effect = SkillEffect();
+            removeTagged(sprite, tag);
         };
-        Timed timed[] = {{rush, kRushTag},
-                         {strengthen, kStrengthenTag},
-                         {archerShield, kArcherShieldTag},
-                         {bombShield, kBombShieldTag},
-                         {magicianShield, kMagicianShieldTag}};
-        for (Timed& t : timed) {
-            if (!t.effect.on) continue;
-            t.effect.time -= dt;
-            if (t.effect.time > 0.0f) continue;
-            t.effect = SkillEffect();
-            removeTagged(sprite, t.tag);
-        }
+        tick(rush, kRushTag);
+        tick(strengthen, kStrengthenTag);
+        tick(archerShield, kArcherShieldTag);
+        tick(bombShield, kBombShieldTag);
+        tick(magicianShield, kMagicianShieldTag);
     }
     if (invisible) {
         invisibleTime -= dt;

@@ -73,6 +73,8 @@ Sequence::~Sequence() { releaseAll(actions_); }
 
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
     if (!actions_.empty()) return false;
+    actions_.reserve(actions.size());
+    ends_.reserve(actions.size());
     float end = 0.0f;
     for (FiniteTimeAction* action : actions) {
         if (!action) continue;
@@ -154,6 +156,7 @@ Spawn::~Spawn() { releaseAll(actions_); }
 
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
     if (!actions_.empty()) return false;
+    actions_.reserve(actions.size());
     float longest = 0.0f;
     for (FiniteTimeAction* action : actions) {
         if (!action) continue;

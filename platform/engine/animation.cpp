@@ -31,7 +31,20 @@ Animation* Animation::createWithSpriteFrames(const RefVector<SpriteFrame>& frame
     return createAutoreleased<Animation>(frames.raw(), delay, loops);
 }
 
+Animation* Animation::createWithAnimationFrames(const RefVector<AnimationFrame>& frames, float delayPerUnit,
+                                                unsigned loops) {
+    return createAutoreleased<Animation>(frames, delayPerUnit, loops);
+}
+
 bool Animation::init() { return true; }
+
+bool Animation::init(const RefVector<AnimationFrame>& frames, float delayPerUnit, unsigned loops) {
+    delayPerUnit_ = delayPerUnit > 0.0f ? delayPerUnit : 0.0f;
+    loops_ = loops;
+    frames_ = frames;
+    for (const AnimationFrame* entry : frames_) totalDelayUnits_ += entry->getDelayUnits();
+    return true;
+}
 
 bool Animation::init(const std::vector<SpriteFrame*>& frames, float delay, unsigned loops) {
     delayPerUnit_ = delay > 0.0f ? delay : 0.0f;
@@ -55,6 +68,7 @@ bool Animate::init(Animation* animation) {
     if (!initWithDuration(animation->getDuration() * loops)) return false;
     assignRetained(animation_, animation);
     splitTimes_.clear();
+    splitTimes_.reserve(animation->getFrames().size());
     const float total = animation->getTotalDelayUnits();
     float units = 0.0f;
     for (const AnimationFrame* frame : animation->getFrames()) {

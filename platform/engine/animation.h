@@ -37,8 +37,13 @@ public:
                                              unsigned loops = 1);
     static Animation* createWithSpriteFrames(const RefVector<SpriteFrame>& frames, float delay = 0.0f,
                                              unsigned loops = 1);
+    // Shares the given frame entries (they never change once made); `delayPerUnit` seconds per
+    // delay unit.
+    static Animation* createWithAnimationFrames(const RefVector<AnimationFrame>& frames, float delayPerUnit,
+                                                unsigned loops = 1);
     bool init();
     bool init(const std::vector<SpriteFrame*>& frames, float delay, unsigned loops);
+    bool init(const RefVector<AnimationFrame>& frames, float delayPerUnit, unsigned loops);
 
     void addSpriteFrame(SpriteFrame* frame);
     const RefVector<AnimationFrame>& getFrames() const { return frames_; }

@@ -98,6 +98,17 @@ std::vector<std::string> FileUtils::getSearchPaths() const {
     return searchPaths_;
 }
 
+size_t FileUtils::lookupPrefixLength(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    size_t best = 0;
+    auto consider = [&](const std::string& prefix) {
+        if (prefix.size() > best && path.compare(0, prefix.size(), prefix) == 0) best = prefix.size();
+    };
+    for (const std::string& prefix : searchPaths_) consider(prefix);
+    consider(resourceRoot_);
+    return best;
+}
+
 void FileUtils::rebuildSearchPaths() {
     // Relative entries follow the root, so they are resolved again whenever it moves.
     searchPaths_.clear();

@@ -37,6 +37,8 @@ public:
     void addSearchPath(const std::string& path, bool front = false);
     // The search paths as looked up: absolute, each ending with '/'.
     std::vector<std::string> getSearchPaths() const;
+    // The length of the longest search path or resource root that `path` starts with, 0 for none.
+    size_t lookupPrefixLength(const std::string& path) const;
 
     // "" when not found. An absolute name is returned as it is when that file exists.
     std::string fullPathForFilename(const std::string& filename) const;

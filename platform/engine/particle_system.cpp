@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <memory>
+#include <mutex>
 #include <numbers>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/engine/file_utils.h"
 #include "platform/engine/property_list_cache.h"
@@ -22,22 +26,73 @@ float degreesToRadians(float d) { return d * std::numbers::pi_v<float> / 180.0f;
 float radiansToDegrees(float r) { return r * 180.0f / std::numbers::pi_v<float>; }
 float clamp01(float v) { return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
-float number(const ValueMap& map, const char* key, float fallback = 0.0f) {
-    auto it = map.find(key);
-    if (it == map.end() || it->second.isNull()) return fallback;
-    const float v = it->second.asFloat();
-    return std::isfinite(v) ? v : fallback;
-}
-
-Color4F colour(const ValueMap& map, const std::string& prefix) {
-    return {number(map, (prefix + "Red").c_str()), number(map, (prefix + "Green").c_str()),
-            number(map, (prefix + "Blue").c_str()), number(map, (prefix + "Alpha").c_str())};
-}
-
 int clampTotal(float count) {
     if (!(count > 0.0f)) return 0;
     return count >= ParticleSystem::kMaxTotalParticles ? ParticleSystem::kMaxTotalParticles
                                                         : static_cast<int>(count);
+}
+
+// Every number a particle description may give, in the order the set-up reads them; a colour's
+// four follow one another (red, green, blue, alpha).
+constexpr std::string_view kDescriptionKeys[] = {
+    "maxParticles", "duration", "particleLifespan", "particleLifespanVariance", "emitterType", "positionType",
+    "sourcePositionx", "sourcePositiony", "sourcePositionVariancex", "sourcePositionVariancey", "angle",
+    "angleVariance", "gravityx", "gravityy", "speed", "speedVariance", "radialAcceleration",
+    "radialAccelVariance", "tangentialAcceleration", "tangentialAccelVariance", "rotationIsDir", "maxRadius",
+    "maxRadiusVariance", "minRadius", "minRadiusVariance", "rotatePerSecond", "rotatePerSecondVariance",
+    "startColorRed", "startColorGreen", "startColorBlue", "startColorAlpha", "startColorVarianceRed",
+    "startColorVarianceGreen", "startColorVarianceBlue", "startColorVarianceAlpha", "finishColorRed",
+    "finishColorGreen", "finishColorBlue", "finishColorAlpha", "finishColorVarianceRed",
+    "finishColorVarianceGreen", "finishColorVarianceBlue", "finishColorVarianceAlpha", "startParticleSize",
+    "startParticleSizeVariance", "finishParticleSize", "finishParticleSizeVariance", "rotationStart",
+    "rotationStartVariance", "rotationEnd", "rotationEndVariance", "blendFuncSource", "blendFuncDestination",
+    "yCoordFlipped",
+};
+constexpr size_t kDescriptionKeyCount = std::size(kDescriptionKeys);
+
+consteval size_t key(std::string_view name) {
+    for (size_t i = 0; i < kDescriptionKeyCount; ++i)
+        if (kDescriptionKeys[i] == name) return i;
+    throw "not a particle description key";
+}
+
+}  // namespace
+
+// The numbers of one description, read once: a file's description is read again only when it
+// was parsed anew (a shot that trails particles makes a system from the same file each time).
+struct DescriptionNumbers {
+    std::array<float, kDescriptionKeyCount> value{};
+    std::array<bool, kDescriptionKeyCount> given{};  // present, not null and finite
+
+    static DescriptionNumbers read(const ValueMap& map) {
+        DescriptionNumbers numbers;
+        for (size_t i = 0; i < kDescriptionKeyCount; ++i) {
+            auto it = map.find(std::string(kDescriptionKeys[i]));
+            if (it == map.end() || it->second.isNull()) continue;
+            const float v = it->second.asFloat();
+            numbers.given[i] = std::isfinite(v);
+            numbers.value[i] = v;
+        }
+        return numbers;
+    }
+    float get(size_t index, float fallback = 0.0f) const { return given[index] ? value[index] : fallback; }
+    Color4F colour(size_t red) const { return {get(red), get(red + 1), get(red + 2), get(red + 3)}; }
+};
+
+namespace {
+
+// The numbers of the file's description as last parsed, kept by full path.
+DescriptionNumbers numbersOf(const std::string& fullPath, const std::shared_ptr<const ValueMap>& dictionary) {
+    struct Kept {
+        std::shared_ptr<const ValueMap> dictionary;
+        DescriptionNumbers numbers;
+    };
+    static std::mutex mutex;
+    static std::unordered_map<std::string, Kept> kept;
+    const std::lock_guard<std::mutex> lock(mutex);
+    Kept& entry = kept[fullPath];
+    if (entry.dictionary != dictionary) entry = {dictionary, DescriptionNumbers::read(*dictionary)};
+    return entry.numbers;
 }
 
 }  // namespace
@@ -79,60 +134,64 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
     const std::shared_ptr<const ValueMap> dictionary = PropertyListCache::getInstance()->getValueMap(fullPath);
     if (dictionary->empty()) return false;
     plistFile_ = plistFile;
-    return initWithDictionary(*dictionary, fullPath);
+    return initWithNumbers(numbersOf(fullPath, dictionary), *dictionary, fullPath);
 }
 
 bool ParticleSystem::initWithDictionary(const ValueMap& d, const std::string& relativeFile) {
+    return initWithNumbers(DescriptionNumbers::read(d), d, relativeFile);
+}
+
+bool ParticleSystem::initWithNumbers(const DescriptionNumbers& n, const ValueMap& d, const std::string& relativeFile) {
     if (!Node::init()) return false;
-    setTotalParticles(clampTotal(number(d, "maxParticles")));
-    duration_ = number(d, "duration", DURATION_INFINITY);
-    life_ = number(d, "particleLifespan");
-    lifeVar_ = number(d, "particleLifespanVariance");
+    setTotalParticles(clampTotal(n.get(key("maxParticles"))));
+    duration_ = n.get(key("duration"), DURATION_INFINITY);
+    life_ = n.get(key("particleLifespan"));
+    lifeVar_ = n.get(key("particleLifespanVariance"));
     emissionRate_ = life_ > 0.0f ? static_cast<float>(totalParticles_) / life_ : 0.0f;
 
-    mode_ = number(d, "emitterType") == 1.0f ? Mode::RADIUS : Mode::GRAVITY;
-    const int positionType = static_cast<int>(number(d, "positionType"));
+    mode_ = n.get(key("emitterType")) == 1.0f ? Mode::RADIUS : Mode::GRAVITY;
+    const int positionType = static_cast<int>(n.get(key("positionType")));
     positionType_ = positionType == 1   ? PositionType::RELATIVE
                     : positionType == 2 ? PositionType::GROUPED
                                         : PositionType::FREE;
-    setPosition(number(d, "sourcePositionx"), number(d, "sourcePositiony"));
-    posVar_ = {number(d, "sourcePositionVariancex"), number(d, "sourcePositionVariancey")};
-    angle_ = number(d, "angle");
-    angleVar_ = number(d, "angleVariance");
+    setPosition(n.get(key("sourcePositionx")), n.get(key("sourcePositiony")));
+    posVar_ = {n.get(key("sourcePositionVariancex")), n.get(key("sourcePositionVariancey"))};
+    angle_ = n.get(key("angle"));
+    angleVar_ = n.get(key("angleVariance"));
 
-    gravity_ = {number(d, "gravityx"), number(d, "gravityy")};
-    speed_ = number(d, "speed");
-    speedVar_ = number(d, "speedVariance");
-    radialAccel_ = number(d, "radialAcceleration");
-    radialAccelVar_ = number(d, "radialAccelVariance");
-    tangentialAccel_ = number(d, "tangentialAcceleration");
-    tangentialAccelVar_ = number(d, "tangentialAccelVariance");
-    rotationIsDir_ = number(d, "rotationIsDir") != 0.0f;
+    gravity_ = {n.get(key("gravityx")), n.get(key("gravityy"))};
+    speed_ = n.get(key("speed"));
+    speedVar_ = n.get(key("speedVariance"));
+    radialAccel_ = n.get(key("radialAcceleration"));
+    radialAccelVar_ = n.get(key("radialAccelVariance"));
+    tangentialAccel_ = n.get(key("tangentialAcceleration"));
+    tangentialAccelVar_ = n.get(key("tangentialAccelVariance"));
+    rotationIsDir_ = n.get(key("rotationIsDir")) != 0.0f;
 
-    startRadius_ = number(d, "maxRadius");
-    startRadiusVar_ = number(d, "maxRadiusVariance");
-    endRadius_ = number(d, "minRadius");
-    endRadiusVar_ = number(d, "minRadiusVariance");
-    rotatePerSecond_ = number(d, "rotatePerSecond");
-    rotatePerSecondVar_ = number(d, "rotatePerSecondVariance");
+    startRadius_ = n.get(key("maxRadius"));
+    startRadiusVar_ = n.get(key("maxRadiusVariance"));
+    endRadius_ = n.get(key("minRadius"));
+    endRadiusVar_ = n.get(key("minRadiusVariance"));
+    rotatePerSecond_ = n.get(key("rotatePerSecond"));
+    rotatePerSecondVar_ = n.get(key("rotatePerSecondVariance"));
 
-    startColor_ = colour(d, "startColor");
-    startColorVar_ = colour(d, "startColorVariance");
-    endColor_ = colour(d, "finishColor");
-    endColorVar_ = colour(d, "finishColorVariance");
-    startSize_ = number(d, "startParticleSize");
-    startSizeVar_ = number(d, "startParticleSizeVariance");
-    endSize_ = number(d, "finishParticleSize");
-    endSizeVar_ = number(d, "finishParticleSizeVariance");
-    startSpin_ = number(d, "rotationStart");
-    startSpinVar_ = number(d, "rotationStartVariance");
-    endSpin_ = number(d, "rotationEnd");
-    endSpinVar_ = number(d, "rotationEndVariance");
+    startColor_ = n.colour(key("startColorRed"));
+    startColorVar_ = n.colour(key("startColorVarianceRed"));
+    endColor_ = n.colour(key("finishColorRed"));
+    endColorVar_ = n.colour(key("finishColorVarianceRed"));
+    startSize_ = n.get(key("startParticleSize"));
+    startSizeVar_ = n.get(key("startParticleSizeVariance"));
+    endSize_ = n.get(key("finishParticleSize"));
+    endSizeVar_ = n.get(key("finishParticleSizeVariance"));
+    startSpin_ = n.get(key("rotationStart"));
+    startSpinVar_ = n.get(key("rotationStartVariance"));
+    endSpin_ = n.get(key("rotationEnd"));
+    endSpinVar_ = n.get(key("rotationEndVariance"));
 
     const BlendFunc defaults;
-    blendFunc_.src = static_cast<uint32_t>(number(d, "blendFuncSource", static_cast<float>(defaults.src)));
-    blendFunc_.dst = static_cast<uint32_t>(number(d, "blendFuncDestination", static_cast<float>(defaults.dst)));
-    yCoordFlipped_ = number(d, "yCoordFlipped") != 0.0f;
+    blendFunc_.src = static_cast<uint32_t>(n.get(key("blendFuncSource"), static_cast<float>(defaults.src)));
+    blendFunc_.dst = static_cast<uint32_t>(n.get(key("blendFuncDestination"), static_cast<float>(defaults.dst)));
+    yCoordFlipped_ = n.get(key("yCoordFlipped")) != 0.0f;
 
     if (auto it = d.find("textureFileName"); it != d.end()) textureFileName_ = it->second.asString();
     if (!textureFileName_.empty()) {

@@ -43,6 +43,8 @@ struct BlendFunc {
     constexpr bool operator==(const BlendFunc& o) const = default;
 };
 
+struct DescriptionNumbers;
+
 class ParticleSystem : public Node {
 public:
     static constexpr float DURATION_INFINITY = -1.0f;
@@ -212,6 +214,7 @@ public:
     const std::string& getPlistFile() const { return plistFile_; }
 
 private:
+    bool initWithNumbers(const DescriptionNumbers& numbers, const ValueMap& dictionary, const std::string& relativeFile);
     float random11();
     void emitParticle();
     void age(Particle& p, float dt);

@@ -14,13 +14,7 @@ namespace {
 // A texture's key as a resource name: without the search path or root it was found under, so
 // tree dumps read the same on every machine.
 std::string resourceName(const std::string& key) {
-    FileUtils* files = FileUtils::getInstance();
-    std::vector<std::string> prefixes = files->getSearchPaths();
-    prefixes.push_back(files->getDefaultResourceRootPath());
-    size_t best = 0;
-    for (const std::string& prefix : prefixes)
-        if (prefix.size() > best && key.compare(0, prefix.size(), prefix) == 0) best = prefix.size();
-    return key.substr(best);
+    return key.substr(FileUtils::getInstance()->lookupPrefixLength(key));
 }
 
 }  // namespace

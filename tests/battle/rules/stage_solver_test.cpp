@@ -318,6 +318,28 @@ TEST_F(ManaTest, AccumulatorMustPassOneSecondAndManaStopsAtTheMaximum) {
     EXPECT_EQ(solver->manaAccumulator, held);
 }
 
+TEST_F(ManaTest, AMaximumOrManaWrittenBetweenStepsCountsAtTheNextStep) {
+    StageSolver* solver = startBattle();
+    solver->waveStarted = 1;
+    const float maxMana = appData(1, 1);
+    solver->stageData->setMana(maxMana);
+    solver->manaAccumulator = 0.5f;
+    solver->onTimerHero(0.5f);
+    ASSERT_EQ(solver->manaAccumulator, 0.5f);
+    // A larger maximum in the save: the mana grows again from the next step.
+    manager->saveData->setAppData(1, 1, maxMana + 5.0f);
+    solver->onTimerHero(0.6f);
+    const float left = 0.5f + 0.6f - 1.0f;
+    EXPECT_EQ(solver->manaAccumulator, left);
+    EXPECT_EQ(solver->stageData->getMana(), maxMana + 1.0f);
+    // Mana written by someone else between two steps is what the next one sees.
+    solver->stageData->setMana(maxMana + 5.0f);
+    solver->onTimerHero(0.5f);
+    EXPECT_EQ(solver->stageData->getMana(), maxMana + 5.0f);
+    EXPECT_EQ(solver->manaAccumulator, left);
+    manager->saveData->setAppData(1, 1, maxMana);
+}
+
 TEST_F(ManaTest, VipPeriodCountsOnlyUntilItsEndAndRaisesManaAndLife) {
     struct Case {
         int64_t endOffsetMs;  // from now; 0 = never bought

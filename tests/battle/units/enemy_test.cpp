@@ -109,6 +109,36 @@ TEST_F(EnemyBaseTest, TheAnimationsTakeTheRecordsFramesAndDelaysAndSkipMissingFr
     EXPECT_EQ(enemy->getAnimation(27), nullptr) << "the rest is not built";
 }
 
+// The enemies of one look share its frame entries; a frame gone from the cache or a renamed
+// frame in the record gives the next enemy the frames as they are now.
+TEST_F(EnemyBaseTest, EnemiesOfALookShareItsFramesUntilTheFramesOrTheirNamesChange) {
+    EnemySpriteData* r = record(enemy_kind_orc);
+    addFramesOf(enemy_kind_orc, 64, 56);
+    Enemy* first = spawnOnRow(enemy_kind_orc);
+    Enemy* second = spawnOnRow(enemy_kind_orc);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first->getAnimation(0), second->getAnimation(0));
+    EXPECT_EQ(first->getAnimation(0)->getFrames()[0], second->getAnimation(0)->getFrames()[0]);
+    const size_t frames = first->getAnimation(0)->getFrames().size();
+    ASSERT_GE(frames, 3u);
+
+    engine::SpriteFrameCache::getInstance()->removeSpriteFrameByName("char/" + r->runFrames.frameNames[0][1] + ".webp");
+    Enemy* third = spawnOnRow(enemy_kind_orc);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->getAnimation(0)->getFrames().size(), frames - 1);
+    EXPECT_EQ(first->getAnimation(0)->getFrames().size(), frames);
+
+    const std::string name = r->runFrames.frameNames[0][0];
+    r->runFrames.frameNames[0][0] = r->runFrames.frameNames[0][2];
+    Enemy* fourth = spawnOnRow(enemy_kind_orc);
+    r->runFrames.frameNames[0][0] = name;
+    ASSERT_NE(fourth, nullptr);
+    ASSERT_EQ(fourth->getAnimation(0)->getFrames().size(), frames - 1);
+    EXPECT_EQ(fourth->getAnimation(0)->getFrames()[0]->getSpriteFrame(),
+              third->getAnimation(0)->getFrames()[1]->getSpriteFrame());
+}
+
 TEST_F(EnemyBaseTest, EntranceAnimationsByKind) {
     struct Case {
         int kind;

@@ -58,6 +58,21 @@ TEST_F(AnimateTest, FramesFollowTheirDelayAndTheLastStaysUp) {
     EXPECT_EQ(sprite->getNumberOfRunningActions(), 0u);
 }
 
+// An animation made from another one's frame entries shares them and plays the same frames.
+TEST_F(AnimateTest, SharedFrameEntriesPlayAsTheirOwnAnimation) {
+    Animation* first = Animation::createWithSpriteFrames(
+        std::vector<SpriteFrame*>{frames[0], frames[1], frames[2]}, 2.2f * kFrame);
+    Animation* second = Animation::createWithAnimationFrames(first->getFrames(), 2.2f * kFrame, 2);
+    ASSERT_EQ(second->getFrames().size(), 3u);
+    EXPECT_EQ(second->getFrames()[1], first->getFrames()[1]);
+    EXPECT_EQ(second->getTotalDelayUnits(), first->getTotalDelayUnits());
+    EXPECT_EQ(second->getDuration(), first->getDuration());
+    EXPECT_EQ(second->getLoops(), 2u);
+    EXPECT_EQ(Animation::createWithAnimationFrames(first->getFrames(), -1.0f)->getDelayPerUnit(), 0.0f);
+    sprite->runAction(Animate::create(second));
+    EXPECT_EQ(play(7), (std::vector<std::string>{"f0", "f0", "f1", "f1", "f2", "f2", "f0"}));
+}
+
 // Progress that stays in a frame, moves on, jumps back or lands on a frame's start shows the
 // last frame started, whatever was shown before.
 TEST_F(AnimateTest, EachProgressShowsTheLastFrameStarted) {

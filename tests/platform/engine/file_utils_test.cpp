@@ -41,6 +41,24 @@ TEST_F(FileUtilsTest, SearchPathsAreResolvedUnderTheRootAndEndWithASlash) {
     EXPECT_EQ(files_->getSearchPaths().front(), dir_.path() + "other/first/");
 }
 
+// The longest search path or root a path starts with; the root counts like a search path.
+TEST_F(FileUtilsTest, ThePrefixOfAPathIsItsLongestSearchPathOrTheRoot) {
+    const std::string root = dir_.path() + "root/";
+    files_->setSearchPaths({"gfx", "gfx/small", dir_.path() + "abs"});
+    const struct {
+        std::string path;
+        size_t length;
+    } cases[] = {
+        {root + "gfx/small/a.webp", (root + "gfx/small/").size()},
+        {root + "gfx/a.webp", (root + "gfx/").size()},
+        {root + "gfxmore/a.webp", root.size()},
+        {dir_.path() + "abs/b.webp", (dir_.path() + "abs/").size()},
+        {dir_.path() + "absent.webp", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(files_->lookupPrefixLength(c.path), c.length) << c.path;
+}
+
 TEST_F(FileUtilsTest, LookUpOrderFirstSearchPathThenRoot) {
     const std::string inA = dir_.write("root/a/both.txt", "a");
     dir_.write("root/b/both.txt", "b");
