@@ -51,7 +51,11 @@ unsigned AppManager::playSoundEffect(const char* name) {
     if (registered == soundRegistry->end() || !registered->second) return 0;
     auto file = soundMap->find(key);
     if (file == soundMap->end() || !getSoundOn()) return 0;
-    return audioEngine()->playEffect(soundPath(file->second.asString()), false, 1.0f, 0.0f, 1.0f);
+    // One path buffer for every play: effects come several a step in a battle.
+    static std::string path;
+    path.assign("mfx/");
+    path += file->second.asString();
+    return audioEngine()->playEffect(path, false, 1.0f, 0.0f, 1.0f);
 }
 
 void AppManager::stopSoundEffect(int id) {

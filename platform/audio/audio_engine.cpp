@@ -100,14 +100,14 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
     if (found) {
         if (!loop) freeOneShotVoice();
         id = nextEffectId_++;
-        EffectState effect;
+        // Ids grow, so the new effect goes at the map's end.
+        EffectState& effect = effects_.emplace_hint(effects_.end(), id, EffectState{})->second;
         effect.id = id;
         effect.file = file;
         effect.loop = loop;
         effect.pitch = pitch;
         effect.pan = pan;
         effect.gain = gain;
-        effects_[id] = effect;
     }
     CallRecord call;
     call.operation = "playEffect";

@@ -127,6 +127,13 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     return lookUp(filename);
 }
 
+bool FileUtils::isFileExist(const std::string& filename) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // A name found before answers from the cache without copying its path (sounds ask every play).
+    if (!isAbsolutePath(filename) && fullPathCache_.count(filename) != 0) return true;
+    return !lookUp(filename).empty();
+}
+
 std::string FileUtils::lookUp(const std::string& filename) const {
     if (filename.empty()) return {};
     if (isAbsolutePath(filename)) return isRegularFile(filename) ? filename : std::string();

@@ -45,7 +45,7 @@ public:
     // `filename` in the directory of `relativeFile` ("sheets/a.plist" + "a.png" ->
     // "sheets/a.png"); an absolute filename is returned unchanged.
     static std::string fullPathFromRelativeFile(const std::string& filename, const std::string& relativeFile);
-    bool isFileExist(const std::string& filename) const { return !fullPathForFilename(filename).empty(); }
+    bool isFileExist(const std::string& filename) const;
     static bool isAbsolutePath(const std::string& path) { return !path.empty() && path.front() == '/'; }
     // Whether `path` (absolute, or relative to the working directory) is a directory.
     static bool isDirectoryExist(const std::string& path);
