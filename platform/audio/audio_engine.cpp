@@ -90,7 +90,8 @@ void AudioEngine::preloadEffect(const std::string& file) {
 
 void AudioEngine::unloadEffect(const std::string& file) {
     preloadedEffects_.erase(file);
-    std::erase_if(effects_, [&](const auto& entry) { return entry.second.file == file; });
+    for (auto it = effects_.begin(); it != effects_.end();)
+        it = it->second.file == file ? eraseEffect(it) : std::next(it);
     record("unloadEffect", file);
 }
 
@@ -108,6 +109,7 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
         effect.pitch = pitch;
         effect.pan = pan;
         effect.gain = gain;
+        if (!loop) ++oneShots_;
     }
     CallRecord call;
     call.operation = "playEffect";
@@ -123,22 +125,25 @@ unsigned AudioEngine::playEffect(const std::string& file, bool loop, float pitch
 }
 
 void AudioEngine::freeOneShotVoice() {
-    std::size_t oneShots = 0;
-    auto oldest = effects_.end();
-    for (auto it = effects_.begin(); it != effects_.end(); ++it) {
-        if (it->second.loop) continue;
-        if (oneShots++ == 0) oldest = it;  // ids grow, so the map's first one-shot is the oldest
-    }
-    if (oneShots >= kOneShotVoices) effects_.erase(oldest);
+    if (oneShots_ < kOneShotVoices) return;
+    // Ids grow, so the map's first one-shot is the oldest.
+    auto oldest = std::find_if(effects_.begin(), effects_.end(), [](const auto& entry) { return !entry.second.loop; });
+    if (oldest != effects_.end()) eraseEffect(oldest);
+}
+
+std::map<unsigned, EffectState>::iterator AudioEngine::eraseEffect(std::map<unsigned, EffectState>::iterator it) {
+    if (!it->second.loop) --oneShots_;
+    return effects_.erase(it);
 }
 
 void AudioEngine::stopEffect(unsigned id) {
-    effects_.erase(id);
+    if (auto it = effects_.find(id); it != effects_.end()) eraseEffect(it);
     record("stopEffect", {}, id);
 }
 
 void AudioEngine::stopAllEffects() {
     effects_.clear();
+    oneShots_ = 0;
     record("stopAllEffects");
 }
 
@@ -249,7 +254,7 @@ void AudioEngine::advance(float seconds) {
             const auto length = effectLengths_.find(effect.file);
             ended = !effect.loop && effect.played >= (length == effectLengths_.end() ? 0.0f : length->second);
         }
-        it = ended ? effects_.erase(it) : std::next(it);
+        it = ended ? eraseEffect(it) : std::next(it);
     }
 }
 

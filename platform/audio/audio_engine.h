@@ -147,11 +147,14 @@ private:
 
     // Before a new one-shot effect starts: the oldest one-shot goes when every voice is taken.
     void freeOneShotVoice();
+    // Erases a live effect, keeping the count of one-shots.
+    std::map<unsigned, EffectState>::iterator eraseEffect(std::map<unsigned, EffectState>::iterator it);
 
     std::deque<CallRecord> log_;
     std::function<void(const std::string&)> observer_;
 
     std::map<unsigned, EffectState> effects_;
+    std::size_t oneShots_ = 0;  // live non-looping effects, so a play need not count them
     std::set<std::string> preloadedEffects_;
     std::map<std::string, float> effectLengths_;
     unsigned nextEffectId_ = 1;
