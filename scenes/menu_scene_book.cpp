@@ -24,6 +24,9 @@
 #include "platform/engine/layer.h"
 #include "platform/engine/sprite.h"
 #include "scenes/menu_scene.h"
+#include "scenes/menu_sprites.h"
+
+using menu_sprites::addSprite;
 
 namespace {
 
@@ -60,16 +63,6 @@ int appData(int main, int sub) {
 GameRawData* rawData() {
     AppManager* manager = appManager();
     return manager ? manager->gameRawData : nullptr;
-}
-
-// A sprite from a frame on a parent; null (nothing added) when the frame is missing.
-engine::Sprite* addSprite(engine::Node* parent, const char* frame, engine::Vec2 position, int z = 0) {
-    if (!parent) return nullptr;
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
-    if (!sprite) return nullptr;
-    sprite->setPosition(position);
-    parent->addChild(sprite, z);
-    return sprite;
 }
 
 engine::Label* addBmLabel(engine::Node* parent, engine::Vec2 position, float scale) {

@@ -28,6 +28,9 @@
 #include "platform/engine/sprite.h"
 #include "platform/engine/sprite_frame_cache.h"
 #include "scenes/menu_scene.h"
+#include "scenes/menu_sprites.h"
+
+using menu_sprites::addSprite;
 
 namespace {
 
@@ -43,16 +46,6 @@ std::string format(const char* pattern, int value) {
     char text[64];
     std::snprintf(text, sizeof text, pattern, value);
     return text;
-}
-
-// A sprite from a frame on a parent; null (nothing added) when the frame is missing.
-engine::Sprite* addSprite(engine::Node* parent, const char* frame, engine::Vec2 position, int z = 0) {
-    if (!parent) return nullptr;
-    engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(frame);
-    if (!sprite) return nullptr;
-    sprite->setPosition(position);
-    parent->addChild(sprite, z);
-    return sprite;
 }
 
 engine::Vec2 centreOf(const engine::Node* node) {
